@@ -1,0 +1,173 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/text_encoding.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (i > start) parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+    std::string out = folder;
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    out.append(name);
+    return out;
+}
+
+std::optional<std::string> FindEntryNoCase(const std::string& folder, std::string_view name) {
+    std::string exact = Join(folder, name);
+    struct stat st {};
+    if (lstat(exact.c_str(), &st) == 0) return exact;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* entry = readdir(dir)) {
+        if (EqualsNoCase(entry->d_name, name)) {
+            found = Join(folder, entry->d_name);
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool FsyncPath(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+void SetError(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::optional<std::string> FindPathNoCase(const std::string& folder, std::string_view relative) {
+    if (relative.empty() || relative[0] == '/' || relative[0] == '\\') return std::nullopt;
+    if (relative.size() >= 2 && relative[1] == ':') return std::nullopt;
+    std::vector<std::string_view> parts = SplitComponents(relative);
+    if (parts.empty()) return std::nullopt;
+    std::string current = folder;
+    for (std::string_view part : parts) {
+        if (part == "..") return std::nullopt;
+        if (part == ".") continue;
+        std::optional<std::string> next = FindEntryNoCase(current, part);
+        if (!next) return std::nullopt;
+        current = *next;
+    }
+    return current;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return bytes;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+    std::string folder = FolderOf(path);
+    std::string temp = path + ".tmpXXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, "cannot create a temporary file beside " + path);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            SetError(error, "cannot write " + path);
+            close(fd);
+            unlink(name.data());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
+        SetError(error, "cannot flush " + path);
+        close(fd);
+        unlink(name.data());
+        return false;
+    }
+    if (close(fd) != 0) {
+        SetError(error, "cannot close " + path);
+        unlink(name.data());
+        return false;
+    }
+    if (rename(name.data(), path.c_str()) != 0) {
+        SetError(error, "cannot replace " + path);
+        unlink(name.data());
+        return false;
+    }
+    FsyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without RENAME_NOREPLACE: a hard link fails when the target exists.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    return unlink(from.c_str()) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// One subcommand of orventis-tool: takes the arguments after its name, answers the exit code.
+using ToolCommand = int (*)(const std::vector<std::string>& args);
+
+struct ToolCommandEntry {
+    const char* name;
+    ToolCommand run;
+    const char* usage;
+};
+
+// Prints "orventis-tool: <message>" on stderr and answers 1.
+int ToolFail(const std::string& message);
