@@ -1,0 +1,64 @@
+#include <SDL.h>
+
+#include "platform/audio_device.h"
+
+namespace platform {
+namespace {
+
+constexpr int kPeriodFrames = 1024;
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    SdlAudioDevice(std::shared_ptr<AudioMixer> mixer) : AudioDevice(std::move(mixer)) {}
+
+    ~SdlAudioDevice() override {
+        // Closing waits for a running callback, so the mixer outlives every call into it.
+        if (id_) SDL_CloseAudioDevice(id_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool Open() {
+        const WaveFormat& format = mixer_->OutputFormat();
+        SDL_AudioSpec wanted{};
+        wanted.freq = static_cast<int>(format.samplesPerSec);
+        wanted.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        wanted.channels = static_cast<Uint8>(format.channels);
+        wanted.samples = kPeriodFrames;
+        wanted.callback = &SdlAudioDevice::Callback;
+        wanted.userdata = this;
+        SDL_AudioSpec obtained{};
+        // No changes allowed: SDL converts our format to whatever the hardware takes.
+        id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        if (id_ == 0) return false;
+        SDL_PauseAudioDevice(id_, 0);
+        return true;
+    }
+
+private:
+    // Runs on SDL's audio thread: it only mixes.
+    static void Callback(void* user, Uint8* stream, int len) {
+        auto* self = static_cast<SdlAudioDevice*>(user);
+        const uint32_t frameBytes = self->mixer_->OutputFormat().blockAlign;
+        self->mixer_->Mix(stream, static_cast<uint32_t>(len) / frameBytes);
+    }
+
+    SDL_AudioDeviceID id_ = 0;
+};
+
+}  // namespace
+
+AudioResult OpenAudioDevice(const WaveFormat& output, std::unique_ptr<AudioDevice>* device) {
+    if (!device) return AudioResult::InvalidArgument;
+    device->reset();
+    AudioResult result = AudioResult::Ok;
+    if (OpenScopedNullDevice(output, device, &result)) return result;
+    std::shared_ptr<AudioMixer> mixer;
+    if (result = AudioMixer::Create(output, &mixer); result != AudioResult::Ok) return result;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::NoDevice;
+    auto sdl = std::make_unique<SdlAudioDevice>(std::move(mixer));  // quits the subsystem again when it ends
+    if (!sdl->Open()) return AudioResult::NoDevice;
+    *device = std::move(sdl);
+    return AudioResult::Ok;
+}
+
+}  // namespace platform
