@@ -9,8 +9,7 @@ namespace {
 
 class Converter {
 public:
-    Converter(const char* to, const char* from, bool fromUtf8)
-        : cd_(iconv_open(to, from)), fromUtf8_(fromUtf8) {}
+    Converter(const char* to, const char* from, bool fromUtf8) : cd_(iconv_open(to, from)), fromUtf8_(fromUtf8) {}
     ~Converter() {
         if (Valid()) iconv_close(cd_);
     }
@@ -122,6 +121,36 @@ size_t CharBoundaryBefore(std::string_view text, size_t maxBytes) {
         i += step;
     }
     return i;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+char32_t Cp932CodeToUnicode(uint32_t code) {
+    if (code > 0xFFFF) return 0;
+    char in[2];
+    size_t inLeft = 0;
+    if (code >= 256) in[inLeft++] = static_cast<char>(code >> 8);
+    in[inLeft++] = static_cast<char>(code & 0xFF);
+    struct Handle {
+        iconv_t cd = iconv_open("UTF-32LE", "CP932");
+        ~Handle() {
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    };
+    thread_local Handle handle;
+    iconv_t cd = handle.cd;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    unsigned char out[8];
+    char* src = in;
+    char* dst = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
+    // One character exactly: a lone lead byte, a bad pair or two single bytes do not count.
+    if (r == static_cast<size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 4) return 0;
+    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
 }
 
 }  // namespace platform

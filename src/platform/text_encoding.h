@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,13 @@ void UpperCaseMultibyte(char* text);
 // Largest length <= maxBytes that does not end inside a double-byte character of text
 // (a lead byte at the very end of text counts as a cut character).
 size_t CharBoundaryBefore(std::string_view text, size_t maxBytes);
+
+}  // namespace platform
+
+namespace platform {
+
+// The Unicode character of one Shift-JIS character code (below 256 one byte, else lead << 8 | trail);
+// 0 when the code does not decode.
+char32_t Cp932CodeToUnicode(uint32_t code);
 
 }  // namespace platform
