@@ -22,9 +22,11 @@ void BlendGlyphCoverage(uint8_t* pixel, int b, int mode, uint32_t colour) {
     int t = pixel[3];
     if (mode == 1) {
         int g = std::min(b + t, 255);
-        for (int i = 0; i < 3; ++i) pixel[i] = static_cast<uint8_t>((ColourByte(colour, i) * g + pixel[i] * (255 - g)) / 255);
+        for (int i = 0; i < 3; ++i)
+            pixel[i] = static_cast<uint8_t>((ColourByte(colour, i) * g + pixel[i] * (255 - g)) / 255);
     } else {
-        for (int i = 0; i < 3; ++i) pixel[i] = static_cast<uint8_t>((pixel[i] * (255 - b) + ColourByte(colour, i) * b) / 255);
+        for (int i = 0; i < 3; ++i)
+            pixel[i] = static_cast<uint8_t>((pixel[i] * (255 - b) + ColourByte(colour, i) * b) / 255);
     }
     pixel[3] = LayOpacity(t, b);
 }
@@ -32,7 +34,8 @@ void BlendGlyphCoverage(uint8_t* pixel, int b, int mode, uint32_t colour) {
 void BlendGreyLevel(uint8_t* pixel, int level, uint32_t colour) {
     if (level == 0) return;
     int w = std::min(4 * level + 28, 255);
-    for (int i = 0; i < 3; ++i) pixel[i] = static_cast<uint8_t>((w * ColourByte(colour, i) + (255 - w) * pixel[i]) / 255);
+    for (int i = 0; i < 3; ++i)
+        pixel[i] = static_cast<uint8_t>((w * ColourByte(colour, i) + (255 - w) * pixel[i]) / 255);
     pixel[3] = LayOpacity(pixel[3], w);
 }
 
@@ -70,8 +73,7 @@ uint16_t ColourTo555(uint32_t colour) {
     return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
 }
 
-void DrawSolidGlyph(const PixelRows& rows, const platform::MonoGlyph& glyph, int penX, int baselineY,
-                    uint32_t colour) {
+void DrawSolidGlyph(const PixelRows& rows, const platform::MonoGlyph& glyph, int penX, int baselineY, uint32_t colour) {
     if (glyph.Empty()) return;
     const int left = penX + glyph.originX;
     const int top = baselineY - glyph.originY;
@@ -96,5 +98,6 @@ void ScrollAreaUp(const PixelRows& rows, const Rect& area, int distance) {
     Rect a = RectIntersection(area, Rect{0, 0, rows.width, rows.height});
     if (RectIsEmpty(a) || distance <= 0) return;
     size_t bytes = static_cast<size_t>(a.Width()) * rows.bytesPerPixel;
-    for (int y = a.top; y + distance < a.bottom; ++y) std::memmove(rows.At(a.left, y), rows.At(a.left, y + distance), bytes);
+    for (int y = a.top; y + distance < a.bottom; ++y)
+        std::memmove(rows.At(a.left, y), rows.At(a.left, y + distance), bytes);
 }

@@ -44,8 +44,7 @@ void SupersampleCell(const platform::MonoGlyph& big, int bigAscent, int cellWidt
 
 // Plain text output: the glyph's pixels set to the colour, opaque, pen at penX and the baseline at baselineY.
 // Works on 32-bit and 16-bit (X1R5G5B5) rows; pixels outside the rows are left out.
-void DrawSolidGlyph(const PixelRows& rows, const platform::MonoGlyph& glyph, int penX, int baselineY,
-                    uint32_t colour);
+void DrawSolidGlyph(const PixelRows& rows, const platform::MonoGlyph& glyph, int penX, int baselineY, uint32_t colour);
 
 // Moves the pixels of area (clipped to the rows) up by distance rows; the bottom strip keeps its old pixels.
 void ScrollAreaUp(const PixelRows& rows, const Rect& area, int distance);

@@ -36,7 +36,8 @@ enum TextEvent : int32_t {
     TEXT_EV_SCROLL = 4,  // a non-zero answer keeps the pixels from being scrolled
 };
 
-using TextEventCallback = std::function<int32_t(TextWindowState* state, Surface* surface, int32_t event, uint32_t code)>;
+using TextEventCallback =
+    std::function<int32_t(TextWindowState* state, Surface* surface, int32_t event, uint32_t code)>;
 
 // One text output area: where the pen is, how characters look, who hears about wraps and scrolls.
 struct TextWindowState {
@@ -86,8 +87,7 @@ public:
     // Draws one character with its cell's top-left corner at (x, y) of the context's target; out receives
     // the cell clipped to the target (all zeros when nothing of it is inside).
     void DrawChar(TextContext* context, int32_t x, int32_t y, uint32_t code, uint32_t colour, Rect* out);
-    void DrawCharOnce(Surface* target, int32_t x, int32_t y, uint32_t code, uint32_t colour, int32_t mode,
-                      Rect* out);
+    void DrawCharOnce(Surface* target, int32_t x, int32_t y, uint32_t code, uint32_t colour, int32_t mode, Rect* out);
 
     int32_t Height() const { return height_; }
     const std::string& Face() const { return face_; }

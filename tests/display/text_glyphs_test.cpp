@@ -116,8 +116,8 @@ TEST(PlainText, SolidGlyphIsOpaqueInBothFormatsAndClipped) {
     PixelRows rows32 = img32.Rows();
     std::memset(img32.bytes.data(), 0xFF, img32.bytes.size());
     DrawSolidGlyph(rows32, box, 2, 2, 0x00332211);  // pixels x 3..5, rows 0..1; x 4, 5 fall outside
-    EXPECT_EQ(Pixel({0x33, 0x22, 0x11, 0}), (Pixel{rows32.At(3, 0)[0], rows32.At(3, 0)[1], rows32.At(3, 0)[2],
-                                                   rows32.At(3, 0)[3]}));
+    EXPECT_EQ(Pixel({0x33, 0x22, 0x11, 0}),
+              (Pixel{rows32.At(3, 0)[0], rows32.At(3, 0)[1], rows32.At(3, 0)[2], rows32.At(3, 0)[3]}));
     EXPECT_EQ(rows32.At(2, 0)[3], 0xFF);
     EXPECT_EQ(rows32.At(3, 2)[3], 0xFF);
 
