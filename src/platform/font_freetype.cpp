@@ -45,6 +45,26 @@ FT_Library Library() {
     return library;
 }
 
+// Fontconfig's configuration for the process, given back at exit so that nothing of it is left over.
+class FontconfigSession {
+public:
+    FontconfigSession() : ready_(FcInit()) {}
+    ~FontconfigSession() {
+        if (ready_) FcFini();
+    }
+    FontconfigSession(const FontconfigSession&) = delete;
+    FontconfigSession& operator=(const FontconfigSession&) = delete;
+    bool Ready() const { return ready_; }
+
+private:
+    bool ready_;
+};
+
+bool FontconfigReady() {
+    static FontconfigSession session;
+    return session.Ready();
+}
+
 struct FcPatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
@@ -169,7 +189,7 @@ std::shared_ptr<SizedFace> SharedFace(const ResolvedFace& resolved, int cellHeig
 
 ResolvedFace ResolveFontFamily(std::string_view familyCp932) {
     ResolvedFace out;
-    if (!FcInit()) return out;
+    if (!FontconfigReady()) return out;
     std::string family = AliasedFamily(familyCp932);
     PatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -195,7 +215,7 @@ ResolvedFace ResolveFontFamily(std::string_view familyCp932) {
 
 std::vector<std::string> ListJapaneseFontFamilies() {
     std::vector<std::string> names;
-    if (!FcInit()) return names;
+    if (!FontconfigReady()) return names;
     PatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
     FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
