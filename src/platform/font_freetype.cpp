@@ -125,16 +125,24 @@ private:
         return FT_Render_Glyph(face_->glyph, mode) == 0;
     }
 
-    void RenderGrey(uint32_t code, GreyGlyph* g) {
-        if (!Render(code, FT_LOAD_TARGET_NORMAL, FT_RENDER_MODE_NORMAL)) return;
+    // Renders and takes the box of the glyph; false when there are no pixels of the wanted kind.
+    template <class Glyph>
+    bool RenderBox(uint32_t code, FT_Int32 loadTarget, FT_Render_Mode mode, unsigned char pixelMode, Glyph* g) {
+        if (!Render(code, loadTarget, mode)) return false;
         FT_GlyphSlot slot = face_->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         g->advance = RoundPixels(slot->advance.x);
-        if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+        if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != pixelMode) return false;
         g->width = static_cast<int>(bm.width);
         g->height = static_cast<int>(bm.rows);
         g->originX = slot->bitmap_left;
         g->originY = slot->bitmap_top;
+        return true;
+    }
+
+    void RenderGrey(uint32_t code, GreyGlyph* g) {
+        if (!RenderBox(code, FT_LOAD_TARGET_NORMAL, FT_RENDER_MODE_NORMAL, FT_PIXEL_MODE_GRAY, g)) return;
+        const FT_Bitmap& bm = face_->glyph->bitmap;
         g->levels.resize(static_cast<size_t>(g->width) * g->height);
         int greys = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
         for (int y = 0; y < g->height; ++y) {
@@ -147,15 +155,8 @@ private:
     }
 
     void RenderMono(uint32_t code, MonoGlyph* g) {
-        if (!Render(code, FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO)) return;
-        FT_GlyphSlot slot = face_->glyph;
-        const FT_Bitmap& bm = slot->bitmap;
-        g->advance = RoundPixels(slot->advance.x);
-        if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
-        g->width = static_cast<int>(bm.width);
-        g->height = static_cast<int>(bm.rows);
-        g->originX = slot->bitmap_left;
-        g->originY = slot->bitmap_top;
+        if (!RenderBox(code, FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO, FT_PIXEL_MODE_MONO, g)) return;
+        const FT_Bitmap& bm = face_->glyph->bitmap;
         g->pitch = (g->width + 7) / 8;
         g->bits.resize(static_cast<size_t>(g->pitch) * g->height);
         for (int y = 0; y < g->height; ++y) {
