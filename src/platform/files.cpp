@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file.h"
 #include "platform/text_encoding.h"
 
 namespace platform {
@@ -48,14 +49,6 @@ std::optional<std::string> FindEntryNoCase(const std::string& folder, std::strin
     }
     closedir(dir);
     return found;
-}
-
-bool FsyncPath(const std::string& path, int flags) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
 }
 
 void SetError(std::string* error, const std::string& what) {
@@ -116,45 +109,13 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
-    std::string folder = FolderOf(path);
-    std::string temp = path + ".tmpXXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, "cannot create a temporary file beside " + path);
+    std::unique_ptr<AtomicFile> out = AtomicFile::Create(path, error);
+    if (!out) return false;
+    if (out->Output().Write(bytes.data(), bytes.size()) != bytes.size()) {
+        SetError(error, "cannot write " + path);
         return false;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            SetError(error, "cannot write " + path);
-            close(fd);
-            unlink(name.data());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
-        SetError(error, "cannot flush " + path);
-        close(fd);
-        unlink(name.data());
-        return false;
-    }
-    if (close(fd) != 0) {
-        SetError(error, "cannot close " + path);
-        unlink(name.data());
-        return false;
-    }
-    if (rename(name.data(), path.c_str()) != 0) {
-        SetError(error, "cannot replace " + path);
-        unlink(name.data());
-        return false;
-    }
-    FsyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-    return true;
+    return out->Commit(error);
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

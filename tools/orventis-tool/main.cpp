@@ -11,6 +11,7 @@ namespace {
 
 // Subcommands register here as they are built.
 const ToolCommandEntry kCommands[] = {
+    {"pack", PackCommand, kPackUsage},
     {nullptr, nullptr, nullptr},
 };
 

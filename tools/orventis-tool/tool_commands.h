@@ -13,3 +13,7 @@ struct ToolCommandEntry {
 
 // Prints "orventis-tool: <message>" on stderr and answers 1.
 int ToolFail(const std::string& message);
+
+// pack create|list|extract: data packs (pack_command.cpp).
+extern const char kPackUsage[];
+int PackCommand(const std::vector<std::string>& args);
