@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+
+#include "pixelops/pixel_ops.h"
+
+// What every kernel shares: the level range of each slot and the walk over the rows.
+
+constexpr bool SlotLevelInRange16(uint32_t slot, int32_t level) {
+    switch (slot) {
+        case OpCopy:
+        case OpXor:
+        case OpAndMask:
+        case OpRuleSoft:  // the weights clamp every level
+        case OpRuleHard:  // a comparison with each rule value
+            return true;
+        case OpBrightness:
+            return level >= 0 && level <= 64;
+        default:
+            return level >= 0 && level <= 32;
+    }
+}
+
+constexpr bool SlotLevelInRange32(uint32_t slot, int32_t level) {
+    switch (slot) {
+        case OpCopy:
+        case OpRuleSoft:  // the rule weight clamps every level
+            return true;
+        case OpBrightness:
+        case OpBlend:
+            return level >= 0 && level <= 512;
+        default:
+            return level >= 0 && level <= 256;
+    }
+}
+
+// The three row pointers of a call, advanced together.
+struct RowWalk {
+    uint8_t* destination;
+    const uint8_t* source;
+    const uint8_t* rule;
+    int32_t destinationPitch;
+    int32_t sourcePitch;
+    int32_t rulePitch;
+
+    RowWalk(void* d, const void* s, const void* r, int32_t dp, int32_t sp, int32_t rp)
+        : destination(static_cast<uint8_t*>(d)),
+          source(static_cast<const uint8_t*>(s)),
+          rule(static_cast<const uint8_t*>(r)),
+          destinationPitch(dp),
+          sourcePitch(sp),
+          rulePitch(rp) {}
+
+    template <class T>
+    T* Destination() const {
+        return reinterpret_cast<T*>(destination);
+    }
+    template <class T>
+    const T* Source() const {
+        return reinterpret_cast<const T*>(source);
+    }
+    template <class T>
+    const T* Rule() const {
+        return reinterpret_cast<const T*>(rule);
+    }
+
+    void Next() {
+        destination += destinationPitch;
+        source += sourcePitch;
+        if (rule) rule += rulePitch;
+    }
+};
