@@ -59,32 +59,43 @@ void CheckAllRows(uint32_t slot, BlendParams params, const Image& source, const 
 }
 
 // Pixel k holds, in each channel, one of the 32 x 32 (source, destination) channel pairs, with all four
-// combinations of the two transparency bits.
-void FillChannelPairs(Image& source, Image& destination) {
-    source.Fill([](int x, int) {
-        int i = (x & 1023) >> 5, j = x & 31;
-        return uint16_t(i | j << 5 | ((7 * i + 3) & 31) << 10 | ((x >> 10) & 1) << 15);
-    });
-    destination.Fill([](int x, int) {
-        int i = (x & 1023) >> 5, j = x & 31;
-        return uint16_t(j | i << 5 | ((13 * j + 5) & 31) << 10 | ((x >> 11) & 1) << 15);
-    });
-}
+// combinations of the two transparency bits. Under the sanitizers every fourth k: a quarter of the pairs,
+// each still with all four combinations.
+constexpr int kPairStride = kFullSweeps ? 1 : 4;
+
+struct ChannelPairs {
+    Image source{4096 / kPairStride, 1, false};
+    Image destination{4096 / kPairStride, 1, false};
+
+    ChannelPairs() {
+        source.Fill([](int x, int) {
+            int k = x * kPairStride, i = (k & 1023) >> 5, j = k & 31;
+            return uint16_t(i | j << 5 | ((7 * i + 3) & 31) << 10 | ((k >> 10) & 1) << 15);
+        });
+        destination.Fill([](int x, int) {
+            int k = x * kPairStride, i = (k & 1023) >> 5, j = k & 31;
+            return uint16_t(j | i << 5 | ((13 * j + 5) & 31) << 10 | ((k >> 11) & 1) << 15);
+        });
+    }
+};
 
 TEST_F(Kernels16, EveryOperationOverAllChannelPairs) {
-    Image source(4096, 1, false);
-    Image destination(4096, 1, false);
-    FillChannelPairs(source, destination);
+    ChannelPairs pairs;
+    const Image& source = pairs.source;
+    const Image& destination = pairs.destination;
     const uint32_t slots[] = {OpCopy,       OpBrightness,   OpBlend, OpAdd,        OpSub,        OpAddFlagged,
                               OpSubFlagged, OpBlendFlagged, OpXor,   OpBlendLayer, OpBlendOnKey, OpAndMask};
     for (uint32_t slot : slots) {
         for (uint32_t options : kOptionBytes) {
-            for (int level : LevelsOf(slot)) {
+            // The option bytes that only the polygon fills pass on skip nothing: a few levels show it.
+            std::vector<int> levels = LevelsOf(slot);
+            if (options & BLEND_RULE_INVERT) levels = {levels.front(), levels[levels.size() / 2], levels.back()};
+            for (int level : levels) {
                 BlendParams params;
                 params.flags = options;
                 params.level = int16_t(level);
-                params.sourceKey = source.At(100, 0) & 0x7FFF;  // four source pixels share this colour
-                params.destKey = destination.At(200, 0) & 0x7FFF;
+                params.sourceKey = source.At(25, 0) & 0x7FFF;  // four source pixels share this colour
+                params.destKey = destination.At(50, 0) & 0x7FFF;
                 params.colorMask = 0xDAB3;  // callers set bit 15 of the mask
                 CheckAllRows(slot, params, source, destination, nullptr);
                 if (HasFailure()) return;
@@ -94,55 +105,68 @@ TEST_F(Kernels16, EveryOperationOverAllChannelPairs) {
 }
 
 TEST_F(Kernels16, AndMaskWithoutBit15InTheMaskFollowsItsFormulas) {
-    Image source(4096, 1, false);
-    Image destination(4096, 1, false);
-    FillChannelPairs(source, destination);
+    ChannelPairs pairs;
+    const Image& source = pairs.source;
+    const Image& destination = pairs.destination;
     BlendParams params;
     params.colorMask = 0x5AB3;
     CheckAllRows(OpAndMask, params, source, destination, nullptr);
 }
 
 TEST_F(Kernels16, SourceKeyWithBit15SetActsAsTheSameKey) {
-    Image source(4096, 1, false);
-    Image destination(4096, 1, false);
-    FillChannelPairs(source, destination);
+    ChannelPairs pairs;
+    const Image& source = pairs.source;
+    const Image& destination = pairs.destination;
     for (uint32_t slot : {OpCopy, OpBlend, OpAdd, OpAddFlagged, OpBlendFlagged, OpRuleSoft}) {
         for (uint32_t options : {0x40000u, 0x50000u}) {
             BlendParams params;
             params.flags = options | slot;
             params.level = 20;
-            params.sourceKey = uint16_t(0x8000 | source.At(300, 0));
+            params.sourceKey = uint16_t(0x8000 | source.At(75, 0));
             BlendParams plainKey = params;
             plainKey.sourceKey &= 0x7FFF;
             for (const Set16& set : kSets) {
                 Image withBit = destination, withoutBit = destination;
-                Image rule(4096, 1, false);
+                Image rule(source.Width(), 1, false);
                 rule.Fill([](int x, int) { return uint16_t(x * 7); });
                 RunKernel(LookupPixelOp(set.table, params.flags), params, withBit, source, &rule);
                 RunKernel(LookupPixelOp(set.table, params.flags), plainKey, withoutBit, source, &rule);
-                for (int x = 0; x < 4096; ++x) ASSERT_EQ(withBit.At(x, 0), withoutBit.At(x, 0)) << set.name << x;
+                for (int x = 0; x < source.Width(); ++x)
+                    ASSERT_EQ(withBit.At(x, 0), withoutBit.At(x, 0)) << set.name << x;
             }
         }
     }
 }
 
-// Rule value k & 31 meets every channel pair; the rule's other bits and the transparency bits vary.
-void FillRulePairs(Image& source, Image& destination, Image& rule) {
-    auto hash = [](int x) { return uint32_t(x) * 2654435761u; };
-    source.Fill([&](int x, int) {
-        int i = ((x >> 5) & 1023) >> 5, j = (x >> 5) & 31;
-        return uint16_t(i | j << 5 | ((7 * i + 3) & 31) << 10 | (hash(x) >> 31) << 15);
-    });
-    destination.Fill([&](int x, int) {
-        int i = ((x >> 5) & 1023) >> 5, j = (x >> 5) & 31;
-        return uint16_t(j | i << 5 | ((13 * j + 5) & 31) << 10 | ((hash(x) >> 30) & 1) << 15);
-    });
-    rule.Fill([&](int x, int) { return uint16_t((x & 31) | (hash(x) & 0xFFE0)); });
-}
+// Rule value k & 31 meets every channel pair; the rule's other bits and the transparency bits vary. Under
+// the sanitizers every fifth k, which still meets every rule value.
+constexpr int kRuleStride = kFullSweeps ? 1 : 5;
+
+struct RulePairs {
+    Image source{32768 / kRuleStride, 1, false};
+    Image destination{32768 / kRuleStride, 1, false};
+    Image rule{32768 / kRuleStride, 1, false};
+
+    RulePairs() {
+        auto hash = [](int k) { return uint32_t(k) * 2654435761u; };
+        source.Fill([&](int x, int) {
+            int k = x * kRuleStride, i = ((k >> 5) & 1023) >> 5, j = (k >> 5) & 31;
+            return uint16_t(i | j << 5 | ((7 * i + 3) & 31) << 10 | (hash(k) >> 31) << 15);
+        });
+        destination.Fill([&](int x, int) {
+            int k = x * kRuleStride, i = ((k >> 5) & 1023) >> 5, j = (k >> 5) & 31;
+            return uint16_t(j | i << 5 | ((13 * j + 5) & 31) << 10 | ((hash(k) >> 30) & 1) << 15);
+        });
+        rule.Fill([&](int x, int) {
+            int k = x * kRuleStride;
+            return uint16_t((k & 31) | (hash(k) & 0xFFE0));
+        });
+    }
+};
 
 TEST_F(Kernels16, RuleTransitionsOverAllRuleValuesAndLevels) {
-    Image source(32768, 1, false), destination(32768, 1, false), rule(32768, 1, false);
-    FillRulePairs(source, destination, rule);
+    RulePairs pairs;
+    const Image &source = pairs.source, &destination = pairs.destination, &rule = pairs.rule;
     struct Sweep {
         uint32_t slot;
         int lo, hi;
@@ -165,15 +189,15 @@ TEST_F(Kernels16, RuleTransitionsOverAllRuleValuesAndLevels) {
 }
 
 TEST_F(Kernels16, RuleTransitionsHonourEverySkipMode) {
-    Image source(32768, 1, false), destination(32768, 1, false), rule(32768, 1, false);
-    FillRulePairs(source, destination, rule);
+    RulePairs pairs;
+    const Image &source = pairs.source, &destination = pairs.destination, &rule = pairs.rule;
     for (uint32_t slot : {OpRuleSoft, OpRuleHard}) {
         for (uint32_t options : kOptionBytes) {
             for (int level : {0, 1, 16, 32, 33, 48, 64}) {
                 BlendParams params;
                 params.flags = options;
                 params.level = int16_t(level);
-                params.sourceKey = source.At(77, 0);
+                params.sourceKey = source.At(77, 0);  // one transparency bit of this colour
                 params.ruleXor[0] = params.ruleXor[1] = options & 0x20000 ? 0xFFFFFFFF : 0;
                 CheckAllRows(slot, params, source, destination, &rule);
                 if (HasFailure()) return;

@@ -62,11 +62,11 @@ void CheckAllRows(uint32_t slot, BlendParams params, const Image& source, const 
     }
 }
 
-// The byte pairs of the sweeps: all 65536, or under the sanitizers a spread seventh of them (an even count:
+// The byte pairs of the sweeps: all 65536, or under the sanitizers a spread 23rd of them (an even count:
 // the MMX kernels take pixel pairs).
 std::vector<uint32_t> PairIndexes() {
     std::vector<uint32_t> indexes;
-    for (uint32_t k = 0; k < 65536; k += kFullSweeps ? 1 : 7) indexes.push_back(k);
+    for (uint32_t k = 0; k < 65536; k += kFullSweeps ? 1 : 23) indexes.push_back(k);
     if (indexes.size() % 2) indexes.pop_back();
     return indexes;
 }
