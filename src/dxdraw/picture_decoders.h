@@ -1,0 +1,23 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "dxdraw/packed_dib.h"
+
+// The library decoders. Each answers nullopt for anything it cannot decode and never raises.
+
+// 24-bit DIB; grey pictures come out as RGB, CMYK ones are refused.
+std::optional<PackedDib> LoadJpegDib(std::span<const uint8_t> bytes);
+// 32-bit (alpha), 24-bit, or a palette DIB of 8, 4 or 1 bits. Library errors are shown in a
+// "libpng error" box; warnings go to the debug output.
+std::optional<PackedDib> LoadPngFromMemory(std::span<const uint8_t> bytes);
+// Strip images: 8-bit RGB, RGBA and grey, and palettes of 1, 4 and 8 bits.
+std::optional<PackedDib> LoadTiffDib(std::span<const uint8_t> bytes);
+
+// 16 when any of the first n entries of a TIFF colour map is 256 or more (16-bit components), else 8.
+int TiffColormapBits(size_t n, const uint16_t* red, const uint16_t* green, const uint16_t* blue);
+
+// Exchanges two blocks of n bytes that do not overlap.
+void SwapMemory(void* a, void* b, size_t n);

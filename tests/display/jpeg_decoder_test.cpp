@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dxdraw/dib_image.h"
+#include "dxdraw/picture_decoders.h"
+#include "picture_fixtures.h"
+#include "platform/debug_sink.h"
+#include "surface_pixels.h"
+
+namespace {
+
+using fixtures::JpegSpec;
+using test_pixels::Bgrt;
+using test_pixels::Pixel32;
+
+std::span<const uint8_t> AsBytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+JpegSpec Gradient(int width, int height, int components, bool progressive) {
+    JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.components = components;
+    spec.progressive = progressive;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c) spec.samples.push_back(static_cast<uint8_t>(x * 9 + y * 5 + c * 80));
+    return spec;
+}
+
+// The surface holds exactly what libjpeg decodes, as blue, green, red and opaque.
+void ExpectMatchesLibrary(const std::string& jpeg, const std::optional<PackedDib>& dib) {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb = fixtures::ReferenceJpegRgb(jpeg, &width, &height);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Header().bitCount, 24);
+    DibImage image(32);
+    ASSERT_EQ(image.SetFromPackedDib(dib->Bytes()), 1);
+    ASSERT_EQ(image.Width(), width);
+    ASSERT_EQ(image.Height(), height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = rgb.data() + (size_t(y) * width + x) * 3;
+            ASSERT_EQ(Pixel32(image, x, y), (Bgrt{p[2], p[1], p[0], 0})) << "at " << x << ", " << y;
+        }
+}
+
+struct JpegCase {
+    const char* name;
+    int components;
+    bool progressive;
+};
+
+class JpegDecodeTest : public testing::TestWithParam<JpegCase> {};
+
+TEST_P(JpegDecodeTest, DecodesWhatTheLibraryDecodes) {
+    std::string jpeg = fixtures::EncodeJpeg(Gradient(37, 21, GetParam().components, GetParam().progressive));
+    ExpectMatchesLibrary(jpeg, LoadJpegDib(AsBytes(jpeg)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegDecodeTest,
+                         testing::Values(JpegCase{"baseline", 3, false}, JpegCase{"progressive", 3, true},
+                                         JpegCase{"grey", 1, false}, JpegCase{"greyProgressive", 1, true}),
+                         [](const testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
+
+TEST(JpegDecode, TwoByTwoHasPaddedRowsBottomUp) {
+    JpegSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.quality = 100;
+    // Top row white, bottom row black (luminance is not subsampled).
+    spec.samples = {255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0};
+    std::string jpeg = fixtures::EncodeJpeg(spec);
+    std::optional<PackedDib> dib = LoadJpegDib(AsBytes(jpeg));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->RowBytes(), 8u);
+    EXPECT_EQ(dib->Header().imageSize, 16u);
+    ASSERT_EQ(dib->Bytes().size(), 40u + 16u);
+    // The first decoded (top, white) row is the second row of the bottom-up DIB.
+    const uint8_t* second = dib->MemoryRow(1);
+    const uint8_t* first = dib->MemoryRow(0);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_GT(second[i], 240);
+        EXPECT_LT(first[i], 15);
+    }
+    // The two bytes after the pixels are zero.
+    EXPECT_EQ(second[6], 0);
+    EXPECT_EQ(second[7], 0);
+    EXPECT_EQ(first[6], 0);
+    EXPECT_EQ(first[7], 0);
+}
+
+TEST(JpegDecode, PictureCutInItsScanEndsInsteadOfReadingTheDataAgain) {
+    JpegSpec spec = Gradient(64, 64, 3, false);
+    std::string jpeg = fixtures::EncodeJpeg(spec);
+    std::string cut = jpeg.substr(0, jpeg.size() * 3 / 4);
+    platform::DebugCapture debug;
+    std::optional<PackedDib> dib = LoadJpegDib(AsBytes(cut));
+    ASSERT_TRUE(dib);
+    EXPECT_NE(debug.Text().find("Premature end of JPEG file"), std::string::npos);
+    // The top rows, decoded before the cut, are the full picture's.
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb = fixtures::ReferenceJpegRgb(jpeg, &width, &height);
+    DibImage image(32);
+    ASSERT_EQ(image.SetFromPackedDib(dib->Bytes()), 1);
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* p = rgb.data() + size_t(x) * 3;
+        EXPECT_EQ(Pixel32(image, x, 0), (Bgrt{p[2], p[1], p[0], 0}));
+    }
+}
+
+TEST(JpegDecode, RefusesWhatItCannotShow) {
+    platform::DebugCapture debug;
+    std::string cmyk = fixtures::EncodeJpeg(Gradient(8, 8, 4, false));
+    EXPECT_FALSE(LoadJpegDib(AsBytes(cmyk)));
+    EXPECT_FALSE(LoadJpegDib({}));
+    EXPECT_FALSE(LoadJpegDib(AsBytes(std::string("\xFF\xD8\xFF", 3))));
+    EXPECT_FALSE(LoadJpegDib(AsBytes(std::string("not a picture"))));
+}
+
+}  // namespace
