@@ -5,14 +5,13 @@
 #include "byte_order.h"
 #include "dxdraw/dib_image.h"
 #include "dxdraw/picture_limits.h"
+#include "dxdraw/pixel_format.h"
 #include "misc.h"
 #include "platform/files.h"
 
 namespace {
 
 constexpr size_t kBmpHeadersSize = kBmpFileHeaderSize + kBitmapInfoHeaderSize;
-
-uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v & 7)); }
 
 void WriteRow(const uint8_t* s, int32_t width, int32_t depth, uint8_t* d) {
     for (int32_t x = 0; x < width; ++x, d += 3) {

@@ -4,6 +4,7 @@
 
 #include "byte_order.h"
 #include "dxdraw/dib_image.h"
+#include "dxdraw/pixel_format.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ uint8_t IndexAt(const uint8_t* row, int32_t x, int32_t bits) {
     if (bits == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
     return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
-
-uint16_t Pack555(uint8_t blue, uint8_t green, uint8_t red) {
-    return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
-}
-
-uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v & 7)); }
 
 void Put32(uint8_t* d, uint8_t blue, uint8_t green, uint8_t red, uint8_t transparency) {
     d[0] = blue;

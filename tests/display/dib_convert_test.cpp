@@ -10,15 +10,12 @@
 
 namespace {
 
+using fixtures::AsBytes;
 using fixtures::BmpSpec;
 using fixtures::Rgba;
 using test_pixels::Bgrt;
 using test_pixels::Pixel16;
 using test_pixels::Pixel32;
-
-std::span<const uint8_t> AsBytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 constexpr int kWidth = 5;
 constexpr int kHeight = 3;

@@ -10,11 +10,8 @@
 
 namespace {
 
+using fixtures::AsBytes;
 using test_pixels::Pixel16;
-
-std::span<const uint8_t> AsBytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 constexpr uint8_t kCompressed = 0x10;
 constexpr uint8_t kBottomUp = 0x20;

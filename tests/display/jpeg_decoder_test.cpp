@@ -11,13 +11,10 @@
 
 namespace {
 
+using fixtures::AsBytes;
 using fixtures::JpegSpec;
 using test_pixels::Bgrt;
 using test_pixels::Pixel32;
-
-std::span<const uint8_t> AsBytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 JpegSpec Gradient(int width, int height, int components, bool progressive) {
     JpegSpec spec;

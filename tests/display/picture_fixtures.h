@@ -2,12 +2,17 @@
 // Pictures made by the tests: PNG, JPEG and TIFF through the libraries' own encoders, BMP and HBM
 // written field by field.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace fixtures {
 
 using Bytes = std::string;
+
+inline std::span<const uint8_t> AsBytes(const Bytes& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 // One pixel as the picture means it.
 struct Rgba {

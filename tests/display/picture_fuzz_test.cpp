@@ -17,9 +17,8 @@
 
 namespace {
 
+using fixtures::AsBytes;
 using fixtures::Bytes;
-
-std::span<const uint8_t> AsBytes(const Bytes& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 enum class Decoder { Surface, Jpeg, Png, Tiff };
 

@@ -13,14 +13,11 @@
 
 namespace {
 
+using fixtures::AsBytes;
 using fixtures::PngSpec;
 using fixtures::Rgba;
 using test_pixels::Bgrt;
 using test_pixels::Pixel32;
-
-std::span<const uint8_t> AsBytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 constexpr int kWidth = 13;  // odd, so packed rows end inside a byte
 constexpr int kHeight = 5;

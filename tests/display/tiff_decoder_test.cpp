@@ -12,14 +12,11 @@
 
 namespace {
 
+using fixtures::AsBytes;
 using fixtures::TiffSpec;
 using fixtures::TiffTag;
 using test_pixels::Bgrt;
 using test_pixels::Pixel32;
-
-std::span<const uint8_t> AsBytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 constexpr uint32_t kWidth = 13;
 constexpr uint32_t kHeight = 7;
