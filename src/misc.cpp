@@ -170,9 +170,13 @@ int AssertBox(const char* expression, const char* file, int line, const char* me
     request.buttons = platform::MessageButtons::AbortRetryIgnore;
     request.icon = platform::MessageIcon::Error;
     switch (platform::ShowMessageBox(request)) {
-        case platform::MessageAnswer::Abort: RaiseError("misc", 55, 0, "%s", text);
-        case platform::MessageAnswer::Retry: platform::BreakIntoDebugger(); return 0;
-        default: return 1;
+        case platform::MessageAnswer::Abort:
+            RaiseError("misc", 55, 0, "%s", text);
+        case platform::MessageAnswer::Retry:
+            platform::BreakIntoDebugger();
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -197,8 +201,8 @@ void DebugPrintException(const ExceptionHandle& e) {
 
 void ShowExceptionBox(const ExceptionHandle& e) {
     if (e.IsQuiet()) return;
-    ErrorBox(nullptr, "Orventis Exception Error", "Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.type,
-             e.source, e.line, e.pointer, e.message);
+    ErrorBox(nullptr, "Orventis Exception Error", "Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s",
+             e.type, e.source, e.line, e.pointer, e.message);
 }
 
 int NextRandom() {

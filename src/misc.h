@@ -29,8 +29,8 @@ struct ExceptionHandle {
     int32_t type = 0;  // 0 an error to show; 1 a quiet end
 
     ExceptionHandle& SetSource(const char* file, int32_t sourceLine);
-    ExceptionHandle& Format(ExceptionHandle& out, int32_t errorType, const void* errorPointer, const char* format,
-                            ...) ORVENTIS_PRINTF(5, 6);
+    ExceptionHandle& Format(ExceptionHandle& out, int32_t errorType, const void* errorPointer, const char* format, ...)
+        ORVENTIS_PRINTF(5, 6);
     bool IsQuiet() const { return type == 1; }
 };
 

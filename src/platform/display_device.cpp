@@ -33,3 +33,13 @@ DisplayDevice* ActiveDisplay() { return g_activeDisplay; }
 void SetActiveDisplay(DisplayDevice* display) { g_activeDisplay = display; }
 
 }  // namespace platform
+
+#include "platform/input_device.h"
+
+namespace platform {
+namespace {
+InputDevice* g_activeInput = nullptr;
+}
+InputDevice* ActiveInputDevice() { return g_activeInput; }
+void SetActiveInputDevice(InputDevice* device) { g_activeInput = device; }
+}  // namespace platform

@@ -24,7 +24,7 @@ public:
     // Fills the whole picture with one colour 0xXXRRGGBB.
     virtual void ClearPicture(uint32_t colour) = 0;
     // Shows the picture in the window (with the menu bar when one is attached). Once per painted
-    // frame: on the real clock it also waits out the rest of the frame's 1/60 s.
+    // frame; the frame's end then waits out the rest of its 1/60 s (platform::EndFrame).
     virtual void PresentPicture() = 0;
 
     // The picture as last copied, row 0 at the top, 800 pixels a row (0xXXRRGGBB); for captures.

@@ -18,10 +18,14 @@ MessageBoxRecorder* g_recorder = nullptr;
 
 std::vector<MessageAnswer> ButtonsOf(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::Ok: return {MessageAnswer::Ok};
-        case MessageButtons::OkCancel: return {MessageAnswer::Ok, MessageAnswer::Cancel};
-        case MessageButtons::YesNo: return {MessageAnswer::Yes, MessageAnswer::No};
-        case MessageButtons::YesNoCancel: return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
+        case MessageButtons::Ok:
+            return {MessageAnswer::Ok};
+        case MessageButtons::OkCancel:
+            return {MessageAnswer::Ok, MessageAnswer::Cancel};
+        case MessageButtons::YesNo:
+            return {MessageAnswer::Yes, MessageAnswer::No};
+        case MessageButtons::YesNoCancel:
+            return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
         case MessageButtons::AbortRetryIgnore:
             return {MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore};
     }
@@ -30,13 +34,20 @@ std::vector<MessageAnswer> ButtonsOf(MessageButtons buttons) {
 
 const char* ButtonLabel(MessageAnswer answer) {
     switch (answer) {
-        case MessageAnswer::Ok: return "OK";
-        case MessageAnswer::Cancel: return "Cancel";
-        case MessageAnswer::Abort: return "Abort";
-        case MessageAnswer::Retry: return "Retry";
-        case MessageAnswer::Ignore: return "Ignore";
-        case MessageAnswer::Yes: return "Yes";
-        case MessageAnswer::No: return "No";
+        case MessageAnswer::Ok:
+            return "OK";
+        case MessageAnswer::Cancel:
+            return "Cancel";
+        case MessageAnswer::Abort:
+            return "Abort";
+        case MessageAnswer::Retry:
+            return "Retry";
+        case MessageAnswer::Ignore:
+            return "Ignore";
+        case MessageAnswer::Yes:
+            return "Yes";
+        case MessageAnswer::No:
+            return "No";
     }
     return "OK";
 }

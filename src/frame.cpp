@@ -1,0 +1,182 @@
+#include "frame.h"
+
+#include <cstring>
+
+#include "act.h"
+#include "game_window.h"
+#include "input.h"
+#include "misc.h"
+#include "pending_subsystems.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "settings.h"
+
+int32_t MenuRequest = 0;
+int32_t QuitRequested = 0;
+int32_t AppActive = 1;
+
+namespace {
+
+int g_catchers = 0;
+
+struct ScriptThreadSlot {
+    void* thread;
+    int32_t request;
+    int32_t running;
+};
+
+struct ScriptThreadTable {
+    ScriptThreadSlot slots[16];
+    int32_t current;  // 0 the main thread, else slot index + 1
+} g_threads;
+
+struct FrameCounters {
+    uint64_t frames[2];
+    int64_t frequency;
+    int64_t start;
+} g_counters;
+
+[[noreturn]] void ThrowQuit(int32_t line) { RaiseError("main", line, 1, "Quit"); }
+
+}  // namespace
+
+ScriptExceptionCatcher::ScriptExceptionCatcher() { ++g_catchers; }
+ScriptExceptionCatcher::~ScriptExceptionCatcher() { --g_catchers; }
+bool ScriptExceptionIsCaught() { return g_catchers > 0; }
+
+bool IsQuitRequest(const ExceptionHandle& e) {
+    return e.IsQuiet() && std::strcmp(e.source, "main") == 0 && std::strcmp(e.message, "Quit") == 0;
+}
+
+void PumpMessages() {
+    for (;;) {
+        platform::WindowMessage message;
+        while (MainWindow && MainWindow->PeekMessage(&message)) {
+            DispatchWindowMessage(message);
+            if (QuitRequested) ThrowQuit(261);
+        }
+        // A termination signal quits like a confirmed close, without the question.
+        if (platform::QuitSignalled()) QuitRequested = 1;
+        if (QuitRequested) ThrowQuit(261);
+        if (AppActive || !MainWindow) return;
+        MainWindow->WaitForEvents(100);  // in the background: wait for events instead of spinning
+    }
+}
+
+int32_t AutoFrameSkipReload(uint32_t drawStart, uint32_t drawEnd) {
+    return static_cast<int32_t>((drawEnd - drawStart) / 16u);
+}
+
+int RunFrame() {
+    platform::BeginFrame();
+    PumpMessages();
+    if (MenuRequest >= 1 && MenuRequest <= 3) {
+        int32_t code = MenuRequest - 1;
+        MenuRequest = 0;
+        // Nobody would take it outside a game run or a screen that handles the codes.
+        if (ScriptExceptionIsCaught()) throw ScriptException{code};
+    }
+    if (!RelativeCursorMode && MainWindow) {
+        int32_t x = 0, y = 0;
+        if (MainWindow->Input().PointerInPicture(&x, &y)) SetInputCursor(x, y);
+    }
+    PollInput();
+    TickRootACTs(0, 0);
+    TickRootACTs(1, 1);
+    pending::TickRootGroup();
+    TickRootACTs(2, 2);
+    uint32_t t0 = platform::TickCount();
+    pending::DrawRootGroup();
+    if (SkipFrame == 0) {
+        int32_t countdown = 0, reload = 0;
+        pending::GetScreenFrameSkip(&countdown, &reload);
+        if (countdown == reload) {
+            int32_t next = AutoFrameSkipReload(t0, platform::TickCount());
+            pending::SetScreenFrameSkip(next, next);
+        }
+    }
+    platform::EndFrame();
+    TickRootACTs(3, 3);
+    TickRootACTs(4, 4);
+    TickRootACTs(5, 14);
+    return TickRootACTs(15, 15);
+}
+
+int ScheduleScriptThreads() {
+    // Nothing in the program starts a script thread, so the table stays empty and the main thread runs.
+    return 1;
+}
+
+void ResetScriptThreads() { std::memset(&g_threads, 0, sizeof g_threads); }
+
+int WaitTick() {
+    if (ScheduleScriptThreads()) return RunFrame();
+    return 0;
+}
+
+int QuitKeyAction(ACT*, int message, intptr_t, intptr_t) {
+    if (message == ACT_UPDATE && (Input.held & INPUT_F12)) ThrowQuit(194);
+    return 1;
+}
+
+int FrameCounterAction(ACT*, int message, intptr_t, intptr_t) {
+    if (message == ACT_CREATE) {
+        g_counters = FrameCounters{};
+        g_counters.frequency = 1000;
+        g_counters.start = platform::TickCount();
+    } else if (message == ACT_UPDATE) {
+        ++g_counters.frames[0];
+        ++g_counters.frames[1];
+    }
+    return message - 5;
+}
+
+uint32_t Stopwatch::Start() {
+    start = platform::TickCount();
+    return start;
+}
+
+int Stopwatch::HasElapsed(uint32_t ms) const { return (platform::TickCount() - start) >= ms ? 1 : 0; }
+
+namespace {
+constexpr uint32_t kPressBits = INPUT_DECIDE | INPUT_CANCEL | INPUT_LBUTTON | INPUT_RBUTTON;  // 0xC030
+constexpr uint32_t kSkipBits = INPUT_RBUTTON | INPUT_SKIP1 | INPUT_SKIP2;                     // 0x38000
+}  // namespace
+
+int WaitTimeOrInput(uint32_t ms, int mode) {
+    if (ms != 0) {
+        uint32_t start = platform::TickCount();
+        for (;;) {
+            if ((mode & 1) && (Input.newlyPressed & kPressBits)) return static_cast<int>(Input.newlyPressed);
+            if ((mode & 2) && (Input.held & kSkipBits)) return static_cast<int>(Input.held);
+            WaitTick();
+            if (platform::TickCount() - start >= ms) return 0;
+        }
+    }
+    int result = 0;
+    for (;;) {
+        if ((mode == 0 || (mode & 1)) && (Input.newlyPressed & kPressBits)) {
+            result = static_cast<int>(Input.newlyPressed);
+            break;
+        }
+        if ((mode & 2) && (Input.held & kSkipBits)) {
+            result = static_cast<int>(Input.held);
+            break;
+        }
+        WaitTick();
+    }
+    if (mode & 1)
+        while (Input.held & kPressBits) WaitTick();
+    return result;
+}
+
+int WaitClickRelease() {
+    do {
+        WaitTick();
+    } while (!(Input.newlyPressed & kPressBits));
+    int pressed = static_cast<int>(Input.newlyPressed);
+    while (Input.held & kPressBits) WaitTick();
+    while (Input.held) WaitTick();
+    return pressed;
+}

@@ -1,0 +1,296 @@
+#include "game_main.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "act.h"
+#include "ddraw_device.h"
+#include "frame.h"
+#include "game_window.h"
+#include "input.h"
+#include "misc.h"
+#include "pending_subsystems.h"
+#include "platform/block_pool.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/playback.h"
+#include "platform/process.h"
+#include "platform/text_encoding.h"
+#include "resources/menu_resources.h"
+#include "settings.h"
+
+std::string BaseFolder;
+std::vector<std::string> FontNameList;
+
+namespace {
+
+pending::Archive* SystemArchive = nullptr;
+pending::Archive* ScriptArchive = nullptr;
+pending::Archive* SoundArchive = nullptr;
+
+platform::MenuModel g_mainMenu;
+std::vector<platform::Accelerator> g_accelerators;
+
+void ShowOkBox(const char* caption, const char* text) {
+    platform::MessageBoxRequest request;
+    request.owner = MainWindow;
+    request.text = text;
+    request.caption = caption;
+    platform::ShowMessageBox(request);
+}
+
+void SetGreyed(std::initializer_list<uint32_t> commands, bool greyed) {
+    for (uint32_t c : commands) g_mainMenu.SetGreyed(c, greyed);
+    if (MainWindow) MainWindow->DrawMenuBar();
+}
+
+void CheckLeak(const BlockPool& pool, int line) {
+    size_t used = 0;
+    pool.GetUsage(&used, nullptr, nullptr, nullptr);
+    if (used != 0) AssertBox("alloc_size == 0", "main", line, nullptr);
+}
+
+const char* const kSystemSounds[] = {"SUBMIT.WAV", "CANCEL.WAV", nullptr};
+
+// What start-up has brought up, so that every end takes down exactly that, in the shut-down order.
+struct StartedDevices {
+    DDrawDevice* device = nullptr;
+    bool actPool = false;
+    bool rootGroup = false;
+    bool sound = false;
+    bool input = false;
+    bool mainScreen = false;
+    bool writeSettings = false;
+
+    void ShutDown() {
+        if (mainScreen) pending::DestroyMainScreen();
+        mainScreen = false;
+        if (actPool) FreeAllACT();
+        actPool = false;
+        if (rootGroup) pending::DestroyRootGroup();
+        rootGroup = false;
+        if (writeSettings) {
+            std::string error;
+            if (!WriteSettingsFile(SettingsFilePath, !device || device->windowed, &error))
+                std::fprintf(stderr, "orventis: %s\n", error.c_str());
+        }
+        writeSettings = false;
+        if (input) ShutdownInput();
+        input = false;
+        if (TheApp) {
+            TheApp->device = nullptr;
+            TheApp->screen = false;
+        }
+        delete device;
+        device = nullptr;
+        if (sound) pending::ShutdownSound();
+        sound = false;
+    }
+    ~StartedDevices() { ShutDown(); }
+};
+
+}  // namespace
+
+void PreloadSystemSounds() {
+    if (!pending::IsSoundEnabled()) return;
+    for (int i = 0; kSystemSounds[i]; ++i)
+        pending::LoadSystemSound(i, pending::LoadArchiveEntry(SystemArchive, kSystemSounds[i]));
+}
+
+void StopAllChannels() {
+    for (int channel = 0; channel < 4; ++channel) pending::StopSoundChannel(channel);
+}
+
+void GameMainLoop() {
+    ExceptionHandle caught;
+    bool failed = false;
+    try {
+        BaseFolder = FileExists("system.saf") ? "./" : "../data/";
+        SystemArchive = pending::OpenArchive(BaseFolder + "system.saf");
+        if (FileExists((BaseFolder + "script/data/_start.txt").c_str()) && !ForcePacks) {
+            ScriptArchive = pending::OpenFolderArchive(BaseFolder + "script/data");
+            SoundArchive = pending::OpenFolderArchive(BaseFolder + "script/sound");
+        } else {
+            ScriptArchive = pending::OpenArchive(BaseFolder + "script.saf");
+            SoundArchive = pending::OpenArchive(BaseFolder + "sound.saf");
+        }
+        if (!SystemArchive || !ScriptArchive || !SoundArchive) {
+            // Quiet in a box, but a user who started the program without data learns why it ended.
+            std::fprintf(stderr, "%s\n", platform::Cp932ToUtf8("データがありません。").c_str());
+            RaiseError("main", 461, 1, "データがありません。");
+        }
+        PreloadSystemSounds();
+        AttachRootACT(0, MakeACT(QuitKeyAction, nullptr));
+        AttachRootACT(15, MakeACT(FrameCounterAction, nullptr));
+        pending::LoadSystemPicture();
+        FontNameList = pending::ListFontFamilies();
+        pending::SetMasterVolume(pending::VolumeToAttenuation(Settings.MainVolume * 255 / 100));
+        mkdir("save", 0777);
+        pending::ResetSystemData();
+        pending::ReadConfigNames();
+        SetGreyed({CMD_BACK_TO_TITLE, CMD_SAVE, CMD_LOAD, CMD_SHOW_VARIABLES, CMD_GO_BACK}, true);
+        SetGreyed({CMD_SOUND_SETTINGS, CMD_SYSTEM_SETTINGS, CMD_CHANGE_NAME}, true);
+        pending::ShowBrandLogo();
+        SetGreyed({CMD_SOUND_SETTINGS, CMD_SYSTEM_SETTINGS, CMD_CHANGE_NAME}, false);
+        int startMode = 0;
+        do {
+            ResetScriptThreads();
+            SetGreyed({CMD_BACK_TO_TITLE, CMD_SAVE, CMD_LOAD, CMD_SHOW_VARIABLES, CMD_GO_BACK}, true);
+            if (startMode == 0)
+                DebugPrint("Initial Start\n");
+            else if (startMode == 1)
+                DebugPrint("Reset Start\n");
+            else
+                DebugPrint("Load Start (number=%d)\n", startMode - 2);
+            startMode = pending::RunGameSession("_start.txt", startMode);
+            StopAllChannels();
+            CheckLeak(TokenPool, 567);
+            CheckLeak(ArgumentPool, 571);
+            CheckLeak(GuiNodePool, 576);
+        } while (startMode != 0);
+    } catch (const ExceptionHandle& e) {
+        caught = e;
+        failed = true;
+    }
+    pending::CleanupScriptState();
+    StopAllChannels();
+    pending::CloseArchive(SystemArchive);
+    pending::CloseArchive(ScriptArchive);
+    pending::CloseArchive(SoundArchive);
+    SystemArchive = ScriptArchive = SoundArchive = nullptr;
+    if (failed) throw caught;
+}
+
+int GameApp::RunApplication() {
+    CommandLineText = platform::ProgramPath().empty() ? std::string() : QuoteArgument(platform::ProgramPath());
+    for (const std::string& arg : commandArguments) CommandLineText += " " + QuoteArgument(arg);
+    GetProgramFolder(CommandLineText.c_str());
+    SettingsFilePath = ProgramFolder + kSettingsFileName;
+    ReadSettingsFile(SettingsFilePath);
+    ParseOptions(CommandLineText.c_str());
+    pending::CreateDefaultTextFont();
+    g_accelerators = LoadAcceleratorTable();
+    g_mainMenu = LoadMainMenu();
+    if (DebugMode == 0) g_mainMenu.RemoveTopLevel(2);
+    menu = &g_mainMenu;
+
+    platform::WindowConfig config;
+    config.title = "Orventis";
+    config.menu = &g_mainMenu;
+    config.accelerators = &g_accelerators;
+    std::string error;
+    if (!Create(config, &error)) {
+        // The platform check in place of the library version probe.
+        DebugPrint("%s\n", error.c_str());
+        ShowOkBox("エラー",
+                  "このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。");
+        return 1;
+    }
+    MainWindow = Handle();
+    if (!ProgramFolder.empty() && chdir(ProgramFolder.c_str()) != 0)
+        std::fprintf(stderr, "orventis: cannot enter %s\n", ProgramFolder.c_str());
+
+    StartedDevices started;
+    InitACTPool();
+    started.actPool = true;
+    DebugPrint("DirectX=%X\n", 0x800);
+
+    started.device = new DDrawDevice;
+    if (started.device->Init(MainWindow, ScreenWidth, ScreenHeight, 24, Settings.FullScreen != 0, SelectDriverOption,
+                             RefreshRate) != 0) {
+        ShowOkBox("エラー", "ディスプレイの初期化に失敗しました。");
+        return 1;
+    }
+    if (!started.device->windowed) {
+        MainWindow->AttachMenu(false);
+        MainWindow->DrawMenuBar();
+    }
+    started.device->ClearBackBuffer(0);
+    pending::InitPixelKernels();
+    if (NoMmxOption) pending::EnableMmx(0);
+    pending::CreateRootGroup();
+    started.rootGroup = true;
+
+    pending::SoundConfig sound;
+    sound.enabled = SoundSwitch;
+    sound.sampleRate = SoundFreq == 1 ? 22050 : SoundFreq == 2 ? 11025 : 44100;
+    sound.highPriority = SoundPriority > 0 ? 1 : 0;
+    pending::SetStreamSize(StreamSize);
+    if (pending::InitSound(sound) != 0) return 1;
+    started.sound = true;
+
+    InputParams input;
+    input.window = MainWindow;
+    input.userKeys = UserKeyTable;
+    input.mouseMode = RelativeCursorMode;
+    input.width = ScreenWidth;
+    input.height = ScreenHeight;
+    input.repeatDelay = 15;
+    if (!InitInput(input)) return 1;
+    started.input = true;
+
+    pending::ApplyBgmVolume(Settings.EnableBgm);
+    pending::ApplyVoiceVolume(Settings.EnableVoice);
+    pending::ApplySeVolume(Settings.EnableSe);
+    g_mainMenu.CheckRadioItem(CMD_MESSAGE_SLOW, CMD_MESSAGE_FASTEST, MessageSpeedCommand(MessageWait));
+    pending::SetMessageSpeed(MessageWait);
+    g_mainMenu.CheckRadioItem(CMD_SKIP_NONE, CMD_SKIP_FASTEST, SkipSpeedCommand(MessageSkip));
+    pending::SetSkipSpeed(MessageSkip);
+    pending::CreateMainScreen();
+    started.mainScreen = true;
+    started.writeSettings = true;
+    SelectCursorShape(0);
+
+    ExceptionHandle caught;
+    bool failed = false;
+    try {
+        g_mainMenu.CheckRadioItem(CMD_SPEED_NORMAL, CMD_SPEED_AUTO, SpeedCommandOfSkipFrame(SkipFrame));
+        int32_t skip = SkipFrame == 0 ? 1 : SkipFrame - 1;
+        pending::SetScreenFrameSkip(skip, skip);
+        device = started.device;
+        screen = true;
+        GameMainLoop();
+    } catch (const ExceptionHandle& e) {
+        DebugPrintException(e);
+        caught = e;
+        failed = true;
+    }
+    started.ShutDown();
+    if (failed) throw caught;
+    return 0;
+}
+
+int ProgramMain(int argc, char** argv) {
+    std::string programPath = platform::ProgramPath();
+    std::unique_ptr<platform::InstanceLock> lock = platform::InstanceLock::Acquire(platform::FolderOf(programPath));
+    if (!lock) return 0;  // another instance plays from this folder
+    platform::InstallQuitSignals();
+    std::string error;
+    if (!platform::StartPlaybackFromEnvironment(&error)) {
+        std::fprintf(stderr, "orventis: %s\n", error.c_str());
+        return 1;
+    }
+    pending::AllocMatrixStack(128);
+    pending::ClearSurfaceRegistry();
+    int code = 1;
+    {
+        auto app = std::make_unique<GameApp>();
+        app->commandArguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+        TheApp = app.get();
+        try {
+            code = app->RunApplication();
+        } catch (const ExceptionHandle& e) {
+            TheApp = nullptr;
+            app.reset();  // the window goes before the box
+            ShowExceptionBox(e);
+            code = IsQuitRequest(e) ? 0 : 1;
+        }
+        TheApp = nullptr;
+    }
+    pending::FreeMatrixStack();
+    platform::StopPlayback();
+    return code;
+}

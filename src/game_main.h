@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The process entry: one instance per program folder, start-up, the games, shut-down. Answers the
+// exit code: 0 a normal end, a quit the player asked for, or a second instance; 1 a failed start-up or
+// an error.
+int ProgramMain(int argc, char** argv);
+
+void GameMainLoop();
+void PreloadSystemSounds();
+void StopAllChannels();
+
+// "./" or "../data/".
+extern std::string BaseFolder;
+extern std::vector<std::string> FontNameList;

@@ -1,0 +1,97 @@
+#pragma once
+// Calls from the application frame into subsystems that have not landed yet. Each function stands for
+// the one call of the same name in its subsystem and is replaced by that call when the subsystem lands;
+// until then it does nothing (or answers what lets the frame go on), as its line says.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rect.h"
+
+namespace pending {
+
+// Archives. Until the archive module lands, a pack or folder "opens" when it exists on disk, so the
+// frame runs over any data folder; nothing is read from it.
+struct Archive;
+Archive* OpenArchive(const std::string& path);
+Archive* OpenFolderArchive(const std::string& path);
+void CloseArchive(Archive* archive);
+
+// Matrix stack and surface registry.
+void AllocMatrixStack(int entries);
+void FreeMatrixStack();
+void ClearSurfaceRegistry();
+void RestoreLostSurfaces();
+
+// Pixel kernels.
+void InitPixelKernels();
+void EnableMmx(int on);
+
+// Display tree: the root group and the main screen with its frame skip.
+void CreateRootGroup();
+void DestroyRootGroup();
+void TickRootGroup();
+// Draws the main screen; it paints (and presents) when its countdown is 0, else counts down.
+void DrawRootGroup();
+void CreateMainScreen();
+void DestroyMainScreen();
+bool MainScreenExists();
+void SetScreenFrameSkip(int32_t countdown, int32_t reload);
+void GetScreenFrameSkip(int32_t* countdown, int32_t* reload);
+// The screen repaints rect of the window (an expose).
+void RepaintScreen(const Rect& rect);
+void CreateDefaultTextFont();
+// Face names of the fixed-pitch Japanese font families.
+std::vector<std::string> ListFontFamilies();
+
+// Sound.
+struct SoundConfig {
+    int enabled = 0;
+    int sampleRate = 44100;
+    int channels = 2;
+    int bits = 16;
+    int cooperativeLevel = 2;
+    int highPriority = 0;
+    int directMusic = 0;
+};
+int InitSound(const SoundConfig& config);  // 0 success
+void ShutdownSound();
+void SetStreamSize(int32_t size);
+int IsSoundEnabled();
+void LoadSystemSound(int slot, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> LoadArchiveEntry(Archive* archive, const char* name);
+void StopSoundChannel(int channel);
+int32_t VolumeToAttenuation(int32_t level);
+void SetMasterVolume(int32_t attenuation);
+
+// Speed and volume tables. Until they land the indices are kept as given.
+void ApplyBgmVolume(int on);
+void ApplyVoiceVolume(int on);
+void ApplySeVolume(int on);
+void SetMessageSpeed(int32_t index);
+void SetSkipSpeed(int32_t index);
+int32_t GetMessageSpeedIndex();
+int32_t GetSkipSpeedIndex();
+
+// Script clean-up, game data and the game.
+void CleanupScriptState();
+void LoadSystemPicture();
+void ResetSystemData();
+void ReadConfigNames();
+void ShowBrandLogo();
+// One game run; answers the next start mode. Until the game lands it runs frames until the player
+// quits (0 is never answered, so only a quit ends it) and turns a title or load request into a restart.
+int RunGameSession(const char* startScript, int startMode);
+
+// Dialogs and screens opened from the menu.
+int ShowSaveLoadDialog(int mode);  // slot, or -1 when cancelled
+void ShowNoticeBanner(const char* text, uint32_t ms);
+void SetLoadSlot(int slot);
+void ShowDebugWindow(int mode);
+void ShowFlagDialog();
+void RunSoundSettings();
+void RunSystemSettings();
+void ShowNameDialog();
+void ShowPicturePages();
+
+}  // namespace pending

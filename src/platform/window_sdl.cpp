@@ -1,0 +1,614 @@
+#include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <imgui/backends/imgui_impl_sdl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/imgui_renderer_sdl.h"
+#include "platform/key_table_sdl.h"
+#include "platform/message_box.h"
+#include "platform/playback.h"
+#include "platform/text_encoding.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMenuBarHeight = 22;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+uint64_t g_frameNumber = 0;
+uint64_t g_frameBegin = 0;      // performance counter at the start of the frame
+uint64_t g_presentedFrame = 0;  // the last frame that presented
+double g_nextPaint = 0;         // seconds on the performance counter
+class SdlWindow* g_window = nullptr;
+
+double Seconds(uint64_t counter) {
+    return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// A face that has the kana, for the menu bar and boxes.
+std::string JapaneseFontFile() {
+    std::string file;
+    if (!FcInit()) return file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcCharSet* chars = nullptr;
+        FcChar8* path = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, 0x3042) &&
+            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+            file = reinterpret_cast<const char*>(path);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// Menu text without the Windows mnemonic marker.
+std::string MenuLabel(const std::string& cp932, uint32_t id) {
+    std::string text;
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) {
+            text += cp932.substr(i, 2);
+            ++i;
+        } else if (cp932[i] != '&') {
+            text += cp932[i];
+        }
+    }
+    return Cp932ToUtf8(text) + "##" + std::to_string(id);
+}
+
+uint8_t ModifiersOf(uint16_t mod) {
+    uint8_t m = kModNone;
+    if (mod & KMOD_SHIFT) m |= kModShift;
+    if (mod & KMOD_CTRL) m |= kModCtrl;
+    if (mod & KMOD_ALT) m |= kModAlt;
+    return m;
+}
+
+class SdlWindow final : public Window, public DisplayDevice, public InputDevice, public PlaybackTarget {
+public:
+    ~SdlWindow() override {
+        if (g_window == this) g_window = nullptr;
+        if (ActiveDisplay() == this) SetActiveDisplay(nullptr);
+        if (ActiveInputDevice() == this) SetActiveInputDevice(nullptr);
+        imguiRenderer_.reset();
+        if (imgui_) {
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext(imgui_);
+        }
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Init(const WindowConfig& config, std::string* error) {
+        menu_ = config.menu;
+        accelerators_ = config.accelerators;
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, "SDL video");
+        videoStarted_ = true;
+        menuAttached_ = menu_ != nullptr;
+        Uint32 flags = SDL_WINDOW_HIDDEN | (config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        std::string title = Cp932ToUtf8(config.title);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
+                                   WindowedHeight(), flags);
+        if (!window_) return Fail(error, "SDL window");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return Fail(error, "SDL renderer");
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                     kPictureHeight);
+        if (!texture_) return Fail(error, "SDL texture");
+        picture_.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
+        fullScreen_ = config.fullScreen;
+        if (!InitImGui(error)) return false;
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        g_window = this;
+        SetActiveDisplay(this);
+        SetActiveInputDevice(this);
+        return true;
+    }
+
+    // Window
+    bool PeekMessage(WindowMessage* message) override {
+        if (queue_.empty() && !passDone_) RunPass();
+        if (queue_.empty()) {
+            passDone_ = false;
+            return false;
+        }
+        *message = queue_.front();
+        queue_.pop_front();
+        return true;
+    }
+
+    void WaitForEvents(uint32_t timeoutMs) override { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)); }
+
+    void PostMessage(const WindowMessage& message) override { queue_.push_back(message); }
+
+    void AttachMenu(bool attached) override {
+        attached = attached && menu_ != nullptr;
+        if (attached == menuAttached_) return;
+        menuAttached_ = attached;
+        if (!fullScreen_) SDL_SetWindowSize(window_, kPictureWidth, WindowedHeight());
+    }
+    bool MenuAttached() const override { return menuAttached_; }
+    void DrawMenuBar() override {}
+
+    int DesktopRefreshRate() const override {
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+        return mode.refresh_rate;
+    }
+
+    bool SetFullScreen(bool on) override {
+        if (on == fullScreen_) return true;
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+        fullScreen_ = on;
+        if (!on) {
+            SDL_SetWindowSize(window_, kPictureWidth, WindowedHeight());
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        return true;
+    }
+    bool IsFullScreen() const override { return fullScreen_; }
+
+    DisplayDevice& Display() override { return *this; }
+    InputDevice& Input() override { return *this; }
+
+    void RunModal(const std::function<bool()>& overlay) override {
+        bool open = true;
+        while (open) {
+            SDL_WaitEventTimeout(nullptr, 16);
+            PollSdl();
+            NewImGuiFrame();
+            DrawMenuBarContents(false);
+            open = overlay();
+            ImGui::Render();
+            Show();
+        }
+    }
+
+    bool CapturePicture(const std::string& path, std::string* error) override {
+        return WritePicturePng(path, picture_.data(), error);
+    }
+
+    // DisplayDevice
+    void CopyToPicture(const Rect& rect, const uint8_t* origin, ptrdiff_t pitch) override {
+        Rect r = CopyIntoPicture(picture_.data(), rect, origin, pitch);
+        if (r.Width() > 0) Dirty(r);
+    }
+    void ClearPicture(uint32_t colour) override {
+        std::fill(picture_.begin(), picture_.end(), colour);
+        Dirty(Rect{0, 0, kPictureWidth, kPictureHeight});
+    }
+    void PresentPicture() override {
+        ++presents_;
+        g_presentedFrame = g_frameNumber;
+        Show();
+    }
+    const uint32_t* Picture() const override { return picture_.data(); }
+    uint64_t PresentCount() const override { return presents_; }
+
+    // InputDevice
+    bool ReadKeyboard(uint8_t keys[kKeyCount]) override {
+        if (ActivePlayback()) {
+            std::memcpy(keys, playbackKeys_, kKeyCount);
+            return true;
+        }
+        if (SDL_GetKeyboardFocus() != window_) return false;
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        std::memset(keys, 0, kKeyCount);
+        for (int i = 0; i < count; ++i)
+            if (state[i])
+                if (uint8_t key = KeyNumberOfScancode(static_cast<SDL_Scancode>(i))) keys[key] = 0x80;
+        return true;
+    }
+
+    bool ReadMouse(MouseReading* mouse) override {
+        *mouse = MouseReading{};
+        mouse->wheel = wheel_;
+        wheel_ = 0;
+        if (ActivePlayback()) {
+            mouse->dx = playbackX_ - lastPlaybackX_;
+            mouse->dy = playbackY_ - lastPlaybackY_;
+            lastPlaybackX_ = playbackX_;
+            lastPlaybackY_ = playbackY_;
+            for (int i = 0; i < 3; ++i) mouse->buttons[i] = playbackButtons_[i] ? 0x80 : 0;
+            return true;
+        }
+        if (SDL_GetKeyboardFocus() != window_ && SDL_GetMouseFocus() != window_) return false;
+        int x = 0, y = 0;
+        Uint32 buttons = SDL_GetMouseState(&x, &y);
+        if (SDL_GetRelativeMouseMode()) SDL_GetRelativeMouseState(&mouse->dx, &mouse->dy);
+        int32_t px, py;
+        bool inPicture = SDL_GetRelativeMouseMode() || WindowToPicture(x, y, &px, &py);
+        if (buttons == 0) focusClick_ = false;
+        if (!inPicture || focusClick_ || ImGui::GetIO().WantCaptureMouse) return true;
+        if (buttons & SDL_BUTTON_LMASK) mouse->buttons[0] = 0x80;
+        if (buttons & SDL_BUTTON_RMASK) mouse->buttons[1] = 0x80;
+        if (buttons & SDL_BUTTON_MMASK) mouse->buttons[2] = 0x80;
+        return true;
+    }
+
+    bool PointerInPicture(int32_t* x, int32_t* y) override {
+        if (ActivePlayback()) {
+            *x = playbackX_;
+            *y = playbackY_;
+            return playbackX_ >= 0 && playbackX_ < kPictureWidth && playbackY_ >= 0 && playbackY_ < kPictureHeight;
+        }
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        return WindowToPicture(wx, wy, x, y);
+    }
+
+    // PlaybackTarget
+    void SetKey(uint8_t key, bool down) override {
+        bool wasDown = playbackKeys_[key] != 0;
+        playbackKeys_[key] = down ? 0x80 : 0;
+        if (down && !wasDown) KeyPressed(key, playbackModifiers());
+    }
+    void MoveMouse(int32_t x, int32_t y) override {
+        playbackX_ = x;
+        playbackY_ = y;
+        WindowMessage m;
+        m.kind = WindowMessageKind::MouseMove;
+        m.x = x;
+        m.y = y + PictureTop();
+        queue_.push_back(m);
+    }
+    void SetMouseButton(int button, bool down) override {
+        if (button >= 0 && button < 3) playbackButtons_[button] = down;
+    }
+    void Wheel(int32_t notches) override { wheel_ += notches * 120; }
+    void ChooseCommand(uint32_t command) override { PostCommand(command); }
+    void PressCloseButton() override {
+        WindowMessage m;
+        m.kind = WindowMessageKind::Close;
+        queue_.push_back(m);
+    }
+    void Capture(const std::string& path) override {
+        std::string error;
+        if (!CapturePicture(path, &error)) std::fprintf(stderr, "capture: %s\n", error.c_str());
+    }
+
+private:
+    bool Fail(std::string* error, const char* what) {
+        if (error) *error = std::string(what) + ": " + SDL_GetError();
+        return false;
+    }
+
+    int WindowedHeight() const { return kPictureHeight + (menuAttached_ ? kMenuBarHeight : 0); }
+    int PictureTop() const { return (!fullScreen_ && menuAttached_) ? kMenuBarHeight : 0; }
+
+    // Where the picture lies in the window: below the bar in a window, scaled to fit in full screen.
+    SDL_Rect PictureArea() const {
+        int w = kPictureWidth, h = kPictureHeight;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (!fullScreen_) return SDL_Rect{0, PictureTop(), kPictureWidth, kPictureHeight};
+        double scale = std::min(static_cast<double>(w) / kPictureWidth, static_cast<double>(h) / kPictureHeight);
+        int sw = static_cast<int>(kPictureWidth * scale), sh = static_cast<int>(kPictureHeight * scale);
+        return SDL_Rect{(w - sw) / 2, (h - sh) / 2, sw, sh};
+    }
+
+    bool WindowToPicture(int wx, int wy, int32_t* x, int32_t* y) const {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        double sx = ww > 0 ? static_cast<double>(ow) / ww : 1.0, sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
+        SDL_Rect area = PictureArea();
+        if (area.w <= 0 || area.h <= 0) return false;
+        double px = (wx * sx - area.x) * kPictureWidth / area.w;
+        double py = (wy * sy - area.y) * kPictureHeight / area.h;
+        *x = static_cast<int32_t>(std::floor(px));
+        *y = static_cast<int32_t>(std::floor(py));
+        return *x >= 0 && *x < kPictureWidth && *y >= 0 && *y < kPictureHeight;
+    }
+
+    bool InitImGui(std::string* error) {
+        IMGUI_CHECKVERSION();
+        imgui_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        ImGui::StyleColorsLight();
+        ImGuiStyle& style = ImGui::GetStyle();
+        style.FramePadding.y = 3;
+        style.WindowRounding = 0;
+        // The headless picture never shows the bar, so the kana atlas is built only for a real display.
+        std::string font = IsHeadless() ? std::string() : JapaneseFontFile();
+        if (!font.empty())
+            io.Fonts->AddFontFromFileTTF(font.c_str(), 16.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
+        else
+            io.Fonts->AddFontDefault();
+        ImGui_ImplSDL2_InitForSDLRenderer(window_);
+        imguiRenderer_ = std::make_unique<ImGuiSdlRenderer>(renderer_);
+        if (!imguiRenderer_->CreateFontTexture()) return Fail(error, "menu font texture");
+        return true;
+    }
+
+    void NewImGuiFrame() {
+        ImGui::SetCurrentContext(imgui_);
+        ImGui_ImplSDL2_NewFrame();
+        ImGuiIO& io = ImGui::GetIO();
+        if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 1000.0f;
+        ImGui::NewFrame();
+    }
+
+    void PostCommand(uint32_t command) {
+        WindowMessage m;
+        m.kind = WindowMessageKind::Command;
+        m.value = command;
+        queue_.push_back(m);
+    }
+
+    void KeyPressed(uint8_t key, uint8_t modifiers) {
+        if (accelerators_)
+            if (uint32_t command = MatchAccelerator(*accelerators_, key, modifiers)) {
+                PostCommand(command);
+                return;
+            }
+    }
+
+    uint8_t playbackModifiers() const {
+        uint8_t m = kModNone;
+        if (playbackKeys_[0x2A] || playbackKeys_[0x36]) m |= kModShift;
+        if (playbackKeys_[0x1D] || playbackKeys_[0x9D]) m |= kModCtrl;
+        if (playbackKeys_[0x38] || playbackKeys_[0xB8]) m |= kModAlt;
+        return m;
+    }
+
+    void PostChar(uint32_t character) {
+        WindowMessage m;
+        m.kind = WindowMessageKind::Char;
+        m.value = character;
+        queue_.push_back(m);
+    }
+
+    void HandleEvent(const SDL_Event& e) {
+        ImGui::SetCurrentContext(imgui_);
+        if (!ActivePlayback()) ImGui_ImplSDL2_ProcessEvent(&e);
+        WindowMessage m;
+        switch (e.type) {
+            case SDL_QUIT:
+                m.kind = WindowMessageKind::Close;
+                queue_.push_back(m);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        m.kind = WindowMessageKind::Close;
+                        queue_.push_back(m);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST: {
+                        bool on = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                        if (on) focusClick_ = true;  // the click that focuses the window is not the game's
+                        m.kind = WindowMessageKind::Activate;
+                        m.value = on;
+                        queue_.push_back(m);
+                        m.kind = WindowMessageKind::ActivateApp;
+                        queue_.push_back(m);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        m.kind = WindowMessageKind::Paint;
+                        m.rect = Rect{0, 0, kPictureWidth, kPictureHeight};
+                        queue_.push_back(m);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (ActivePlayback()) break;
+                m.kind = WindowMessageKind::MouseMove;
+                m.x = e.motion.x;
+                m.y = e.motion.y;
+                queue_.push_back(m);
+                break;
+            case SDL_MOUSEWHEEL:
+                if (!ActivePlayback()) wheel_ += e.wheel.y * 120;
+                break;
+            case SDL_KEYDOWN: {
+                if (ActivePlayback() || e.key.repeat) break;
+                uint8_t key = KeyNumberOfScancode(e.key.keysym.scancode);
+                uint8_t mods = ModifiersOf(e.key.keysym.mod);
+                if (key && accelerators_ && MatchAccelerator(*accelerators_, key, mods)) {
+                    KeyPressed(key, mods);
+                    break;
+                }
+                SDL_Keycode sym = e.key.keysym.sym;
+                if ((mods & (kModCtrl | kModAlt)) == 0 && sym >= 0x20 && sym < 0x7F) {
+                    char c = static_cast<char>(sym);
+                    if (mods & kModShift) c = AsciiUpper(c);
+                    PostChar(static_cast<unsigned char>(c));
+                } else if (sym == SDLK_RETURN || sym == SDLK_BACKSPACE || sym == SDLK_ESCAPE) {
+                    PostChar(sym == SDLK_RETURN ? 0x0D : sym == SDLK_BACKSPACE ? 0x08 : 0x1B);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void PollSdl() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+    }
+
+    // Draws the bar; answers true while one of its popups is open. Chosen commands are queued.
+    bool DrawMenuBarContents(bool takeCommands) {
+        if (!menu_ || !menuAttached_) return false;
+        bool open = false;
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 3));
+        if (ImGui::BeginMainMenuBar()) {
+            for (const MenuItem& item : menu_->Bar()) open |= DrawMenuItem(item, takeCommands);
+            ImGui::EndMainMenuBar();
+        }
+        ImGui::PopStyleVar();
+        return open;
+    }
+
+    bool DrawMenuItem(const MenuItem& item, bool takeCommands) {
+        uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&item) & 0xFFFFFFFF);
+        switch (item.kind) {
+            case MenuItem::Kind::Separator:
+                ImGui::Separator();
+                return false;
+            case MenuItem::Kind::Popup:
+                if (ImGui::BeginMenu(MenuLabel(item.text, id).c_str(), !item.greyed)) {
+                    for (const MenuItem& child : item.children) DrawMenuItem(child, takeCommands);
+                    ImGui::EndMenu();
+                    return true;
+                }
+                return false;
+            case MenuItem::Kind::Item:
+                if (ImGui::MenuItem(MenuLabel(item.text, item.command).c_str(), nullptr, item.checked, !item.greyed))
+                    chosen_.push_back(item.command);
+                return false;
+        }
+        return false;
+    }
+
+    // One pass of the pump: events, one menu frame, and a loop of its own while a popup is open.
+    void RunPass() {
+        passDone_ = true;
+        PollSdl();
+        NewImGuiFrame();
+        bool open = DrawMenuBarContents(true);
+        ImGui::Render();
+        while (open) {
+            Show();
+            SDL_WaitEventTimeout(nullptr, 16);
+            PollSdl();
+            NewImGuiFrame();
+            open = DrawMenuBarContents(true);
+            ImGui::Render();
+        }
+        if (menuWasOpen_ != open) Show();
+        menuWasOpen_ = open;
+        // Commands run after the menu frame has ended: they may run frames or throw.
+        for (uint32_t command : chosen_) PostCommand(command);
+        chosen_.clear();
+    }
+
+    void Dirty(const Rect& r) {
+        if (dirty_.Width() <= 0) {
+            dirty_ = r;
+            return;
+        }
+        dirty_ = Rect{std::min(dirty_.left, r.left), std::min(dirty_.top, r.top), std::max(dirty_.right, r.right),
+                      std::max(dirty_.bottom, r.bottom)};
+    }
+
+    // Draws the picture and the bar and shows them.
+    void Show() {
+        if (dirty_.Width() > 0) {
+            SDL_Rect r{dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height()};
+            SDL_UpdateTexture(texture_, &r,
+                              picture_.data() + static_cast<size_t>(dirty_.top) * kPictureWidth + dirty_.left,
+                              kPictureWidth * 4);
+            dirty_ = Rect{};
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect area = PictureArea();
+        SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+        if (menuAttached_) imguiRenderer_->Render(ImGui::GetDrawData());
+        SDL_RenderPresent(renderer_);
+    }
+
+public:
+    // Waits out the rest of this frame's 1/60 s; events that arrive meanwhile are taken in at once.
+    void Pace() {
+        if (ActiveClockIsVirtual() || g_presentedFrame != g_frameNumber) return;
+        double begin = Seconds(g_frameBegin);
+        // Keep the 1/60 s grid while frames keep up with it; after a late frame start a new one.
+        bool onGrid = begin >= g_nextPaint - kFrameSeconds && begin - g_nextPaint < kFrameSeconds;
+        g_nextPaint = (onGrid ? g_nextPaint : begin) + kFrameSeconds;
+        for (;;) {
+            double left = g_nextPaint - Seconds(SDL_GetPerformanceCounter());
+            if (left <= 0) break;
+            int ms = static_cast<int>(left * 1000.0);
+            if (ms <= 0) {
+                SDL_Delay(0);
+                continue;
+            }
+            if (SDL_WaitEventTimeout(nullptr, ms)) PollSdl();
+        }
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    std::unique_ptr<ImGuiSdlRenderer> imguiRenderer_;
+    bool videoStarted_ = false;
+    MenuModel* menu_ = nullptr;
+    const std::vector<Accelerator>* accelerators_ = nullptr;
+    bool menuAttached_ = false;
+    bool menuWasOpen_ = false;
+    bool fullScreen_ = false;
+    bool passDone_ = false;
+    bool focusClick_ = false;
+    std::deque<WindowMessage> queue_;
+    std::vector<uint32_t> chosen_;
+    std::vector<uint32_t> picture_;
+    Rect dirty_;
+    uint64_t presents_ = 0;
+    int32_t wheel_ = 0;
+    uint8_t playbackKeys_[kKeyCount] = {};
+    int32_t playbackX_ = 0, playbackY_ = 0, lastPlaybackX_ = 0, lastPlaybackY_ = 0;
+    bool playbackButtons_[3] = {};
+
+    friend void platform::EndFrame();
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* error) {
+    auto window = std::make_unique<SdlWindow>();
+    if (!window->Init(config, error)) return nullptr;
+    return window;
+}
+
+void BeginFrame() {
+    ++g_frameNumber;
+    g_frameBegin = SDL_GetPerformanceCounter();
+    Playback* playback = ActivePlayback();
+    if (!playback) return;
+    if (playback->VirtualClock())
+        if (auto* clock = dynamic_cast<VirtualClock*>(&ActiveClock())) clock->Advance(playback->MsPerFrame());
+    if (g_window && !playback->Apply(g_frameNumber, *g_window)) {
+        std::fflush(nullptr);
+        kill(getpid(), SIGKILL);  // as if the process were killed
+    }
+}
+
+void EndFrame() {
+    if (g_window) g_window->Pace();
+}
+
+uint64_t FrameNumber() { return g_frameNumber; }
+
+}  // namespace platform
