@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <string>
 
 #include "platform/debug_sink.h"
@@ -74,8 +74,8 @@ TEST(DebugPrint, ExceptionLinesShowTheNullPointerAndSkipQuietRecords) {
     DebugPrintException(e);
     char pointerLine[64];
     std::snprintf(pointerLine, sizeof pointerLine, "     Ptr: %p\n", static_cast<const void*>(nullptr));
-    EXPECT_EQ(capture.Text(), std::string("Exception Error:\n    Type: 0\n  Source: act\n    Line: 224\n") + pointerLine +
-                                  " Message: MakeACT: Empty Memory!!\n");
+    EXPECT_EQ(capture.Text(), std::string("Exception Error:\n    Type: 0\n  Source: act\n    Line: 224\n") +
+                                  pointerLine + " Message: MakeACT: Empty Memory!!\n");
     capture.Clear();
     e.type = 1;
     DebugPrintException(e);
@@ -184,7 +184,11 @@ TEST(ReplacePathParts, RebuildsFromSplitAndGivenParts) {
         {"iv", nullptr, "script", nullptr, "txt", "script/iv.txt"},
         {"a.b/c", nullptr, nullptr, nullptr, ".d", "a.b/c.d"},
         // 0x83 0x5C is one character whose trail byte is not a separator.
-        {"\x83\x5C" "a\\b.c", nullptr, nullptr, "", "", "\x83\x5C" "a\\"},
+        {"\x83\x5C"
+         "a\\b.c",
+         nullptr, nullptr, "", "",
+         "\x83\x5C"
+         "a\\"},
         {"dir/\x83\x5C.x", nullptr, nullptr, nullptr, "", "dir/\x83\x5C"},
     };
     for (const PathCase& c : cases) {

@@ -26,8 +26,8 @@ TEST(TextEncoding, RoundTripsJapaneseText) {
 }
 
 TEST(TextEncoding, BadBytesBecomeQuestionMarks) {
-    EXPECT_EQ(Cp932ToUtf8("a\x81"), "a?");           // lead byte at the end
-    EXPECT_EQ(Cp932ToUtf8("\xA0z"), "?z");           // not a CP932 byte
+    EXPECT_EQ(Cp932ToUtf8("a\x81"), "a?");              // lead byte at the end
+    EXPECT_EQ(Cp932ToUtf8("\xA0z"), "?z");              // not a CP932 byte
     EXPECT_EQ(Utf8ToCp932("\xF0\x9F\x98\x80x"), "?x");  // an emoji has no CP932 form
 }
 
@@ -46,16 +46,22 @@ TEST(TextEncoding, CaseFoldingIsAsciiOnly) {
     EXPECT_EQ(CompareNoCase("abc", "ABC"), 0);
     EXPECT_EQ(CompareNoCase("abcd", "ABC"), 1);
     // Trail bytes in the ASCII letter range stay as they are: 0x83 0x61 is "ャ".
-    std::string text = "\x83\x61" "abc\x83";
+    std::string text =
+        "\x83\x61"
+        "abc\x83";
     UpperCaseMultibyte(text);
-    EXPECT_EQ(text, "\x83\x61" "ABC\x83");
+    EXPECT_EQ(text,
+              "\x83\x61"
+              "ABC\x83");
     char buffer[] = "x\x83\x61y";
     UpperCaseMultibyte(buffer);
     EXPECT_STREQ(buffer, "X\x83\x61Y");
 }
 
 TEST(TextEncoding, CharBoundaryBefore) {
-    const std::string text = "a\x82\xA0" "b";  // a, あ, b
+    const std::string text =
+        "a\x82\xA0"
+        "b";  // a, あ, b
     EXPECT_EQ(CharBoundaryBefore(text, 0), 0u);
     EXPECT_EQ(CharBoundaryBefore(text, 1), 1u);
     EXPECT_EQ(CharBoundaryBefore(text, 2), 1u);

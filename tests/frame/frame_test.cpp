@@ -1,0 +1,178 @@
+#include "frame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "act.h"
+#include "fake_input.h"
+#include "input.h"
+#include "misc.h"
+#include "platform/clock.h"
+
+namespace {
+
+using namespace platform;
+
+// Runs frames without a window: a virtual clock that moves 10 ms a frame and input changed by a script
+// that sees the frame number (changes show in the next frame's poll).
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitACTPool();
+        InputParams params;
+        params.userKeys = UserKeyTable;
+        params.width = 800;
+        params.height = 600;
+        params.repeatDelay = 15;
+        ASSERT_EQ(InitInput(params), 1);
+        MenuRequest = 0;
+        QuitRequested = 0;
+        AppActive = 1;
+        AttachRootACT(1, MakeACT(ScriptAction, this));
+    }
+    void TearDown() override {
+        FreeAllACT();
+        ShutdownInput();
+        MenuRequest = 0;
+    }
+
+    static int ScriptAction(ACT* act, int message, intptr_t, intptr_t) {
+        auto* self = static_cast<FrameTest*>(act->data);
+        if (message == ACT_UPDATE) {
+            ++self->frames;
+            self->clock.Advance(10);
+            if (self->script) self->script(self->frames);
+        }
+        return 0;
+    }
+
+    VirtualClock clock{1000};
+    ScopedClock scoped{clock};
+    FakeInput device;
+    std::function<void(int)> script;
+    int frames = 0;
+};
+
+TEST_F(FrameTest, TimedWaitWithoutModeWaitsTheFullTime) {
+    script = [&](int f) { device.Button(0, f >= 2); };
+    EXPECT_EQ(WaitTimeOrInput(100, 0), 0);
+    EXPECT_EQ(frames, 10);
+}
+
+TEST_F(FrameTest, TimedWaitEndsOnAPressWithMode1) {
+    script = [&](int f) { device.Key(kKeyReturn, f == 3); };
+    EXPECT_EQ(WaitTimeOrInput(1000, 1) & INPUT_DECIDE, static_cast<int>(INPUT_DECIDE));
+    EXPECT_EQ(frames, 4);  // seen by the poll after the change, no frame more
+}
+
+TEST_F(FrameTest, UntimedWaitWithMode0EndsWithoutWaitingForTheRelease) {
+    script = [&](int f) { device.Button(1, f >= 3); };
+    EXPECT_EQ(WaitTimeOrInput(0, 0), static_cast<int>(INPUT_RBUTTON));
+    EXPECT_EQ(frames, 4);
+    EXPECT_NE(Input.held & INPUT_RBUTTON, 0u);
+}
+
+TEST_F(FrameTest, UntimedWaitWithMode1WaitsForTheRelease) {
+    script = [&](int f) { device.Button(0, f >= 3 && f < 7); };
+    EXPECT_EQ(WaitTimeOrInput(0, 1), static_cast<int>(INPUT_LBUTTON));
+    EXPECT_EQ(frames, 8);
+    EXPECT_EQ(Input.held, 0u);
+}
+
+TEST_F(FrameTest, HeldRightButtonEndsAMode2WaitAtOnce) {
+    device.Button(1, true);
+    WaitTick();
+    int before = frames;
+    EXPECT_NE(WaitTimeOrInput(500, 2) & static_cast<int>(INPUT_RBUTTON), 0);
+    EXPECT_EQ(frames, before);
+}
+
+TEST_F(FrameTest, TimedWaitAcrossTheTimerWrapEndsOnTime) {
+    clock.Set(0xFFFFFFF0u);
+    EXPECT_EQ(WaitTimeOrInput(100, 0), 0);
+    EXPECT_EQ(frames, 10);
+}
+
+TEST_F(FrameTest, ClickReleaseWaitsUntilNothingIsHeld) {
+    script = [&](int f) {
+        device.Button(0, f >= 2 && f < 4);
+        device.Key(kKeyUp, f >= 1 && f < 8);
+    };
+    EXPECT_EQ(WaitClickRelease() & static_cast<int>(INPUT_LBUTTON), static_cast<int>(INPUT_LBUTTON));
+    EXPECT_EQ(frames, 9);
+    EXPECT_EQ(Input.held, 0u);
+}
+
+TEST_F(FrameTest, MenuRequestsBecomeScriptExceptionsOnlyWhileCaught) {
+    for (int request = 1; request <= 3; ++request) {
+        ScriptExceptionCatcher catcher;
+        MenuRequest = request;
+        try {
+            WaitTick();
+            ADD_FAILURE() << "no throw for " << request;
+        } catch (const ScriptException& e) {
+            EXPECT_EQ(e.code, request - 1);
+        }
+        EXPECT_EQ(MenuRequest, 0);
+    }
+    MenuRequest = 3;  // Ctrl+Z during the logo: nobody takes it
+    EXPECT_NO_THROW(WaitTick());
+    EXPECT_EQ(MenuRequest, 0);
+    MenuRequest = 7;
+    EXPECT_NO_THROW(WaitTick());
+    EXPECT_EQ(MenuRequest, 7);
+}
+
+TEST_F(FrameTest, HeldF12QuitsWithinOneFrame) {
+    AttachRootACT(0, MakeACT(QuitKeyAction, nullptr));
+    WaitTick();
+    device.Key(kKeyF12, true);
+    try {
+        WaitTick();
+        FAIL() << "no quit";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_TRUE(IsQuitRequest(e));
+        EXPECT_EQ(e.line, 194);
+    }
+}
+
+TEST_F(FrameTest, QuitRequestedThrowsFromThePump) {
+    QuitRequested = 1;
+    try {
+        WaitTick();
+        FAIL() << "no quit";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_TRUE(IsQuitRequest(e));
+        EXPECT_EQ(e.line, 261);
+    }
+    QuitRequested = 0;
+}
+
+TEST(FrameSkip, AutomaticReloadIsTheDrawTimeOver16) {
+    struct Case {
+        uint32_t start, end;
+        int32_t reload;
+    } cases[] = {
+        {0, 0, 0}, {0, 15, 0}, {0, 16, 1}, {0, 32, 2}, {0, 48, 3}, {0xFFFFFFF8u, 24, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AutoFrameSkipReload(c.start, c.end), c.reload) << c.start << " " << c.end;
+}
+
+TEST(Stopwatch, CountsAcrossTheWrap) {
+    VirtualClock clock(0xFFFFFF00u);
+    ScopedClock scoped(clock);
+    Stopwatch watch;
+    watch.Start();
+    clock.Advance(0x1FF);
+    EXPECT_EQ(watch.HasElapsed(0x200), 0);
+    clock.Advance(1);
+    EXPECT_EQ(watch.HasElapsed(0x200), 1);
+}
+
+TEST(FrameCounterAction, AnswersMessageMinusFive) {
+    EXPECT_EQ(FrameCounterAction(nullptr, ACT_CREATE, 0, 0), -4);
+    EXPECT_EQ(FrameCounterAction(nullptr, ACT_POST_UPDATE, 0, 0), 1);
+}
+
+}  // namespace
