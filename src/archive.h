@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "archive_format.h"
+#include "mapped_file.h"
 #include "ref_counted.h"
 
-class MappedFile;
 namespace platform {
 class File;
 }

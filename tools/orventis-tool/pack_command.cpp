@@ -8,6 +8,7 @@
 #include "archive_pack.h"
 #include "pack/pack_listing.h"
 #include "pack/pack_writer.h"
+#include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "tool_commands.h"
 
@@ -45,7 +46,7 @@ ArchiveHandle OpenPack(const std::string& path, std::vector<PackFile>* files, st
     ArchiveHandle archive(OpenArchive(path.c_str()));
     auto* pack = dynamic_cast<Archive3*>(archive.get());
     if (!pack) {
-        *error = "not a data pack: " + path;
+        *error = (platform::IsRegularFile(path) ? "not a data pack: " : "cannot open ") + path;
         return nullptr;
     }
     if (!ListPackFiles(*pack, files, error)) {
