@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "act.h"
+#include "archive.h"
 #include "ddraw_device.h"
 #include "frame.h"
 #include "game_window.h"
 #include "input.h"
 #include "misc.h"
 #include "pending_subsystems.h"
+#include "pixelops/pixel_ops.h"
 #include "platform/block_pool.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -23,13 +25,12 @@
 #include "settings.h"
 
 std::string BaseFolder;
+Archive* SystemArchive = nullptr;
+Archive* ScriptArchive = nullptr;
+Archive* SoundArchive = nullptr;
 std::vector<std::string> FontNameList;
 
 namespace {
-
-pending::Archive* SystemArchive = nullptr;
-pending::Archive* ScriptArchive = nullptr;
-pending::Archive* SoundArchive = nullptr;
 
 platform::MenuModel g_mainMenu;
 std::vector<platform::Accelerator> g_accelerators;
@@ -96,8 +97,11 @@ struct StartedDevices {
 
 void PreloadSystemSounds() {
     if (!pending::IsSoundEnabled()) return;
-    for (int i = 0; kSystemSounds[i]; ++i)
-        pending::LoadSystemSound(i, pending::LoadArchiveEntry(SystemArchive, kSystemSounds[i]));
+    for (int i = 0; kSystemSounds[i]; ++i) {
+        uint32_t size = 0;
+        ArchiveBuffer bytes(LoadArchiveEntry(SystemArchive, kSystemSounds[i], nullptr, &size));
+        pending::LoadSystemSound(i, bytes.get(), size);
+    }
 }
 
 void StopAllChannels() {
@@ -109,13 +113,13 @@ void GameMainLoop() {
     bool failed = false;
     try {
         BaseFolder = FileExists("system.saf") ? "./" : "../data/";
-        SystemArchive = pending::OpenArchive(BaseFolder + "system.saf");
+        SystemArchive = OpenArchive((BaseFolder + "system.saf").c_str());
         if (FileExists((BaseFolder + "script/data/_start.txt").c_str()) && !ForcePacks) {
-            ScriptArchive = pending::OpenFolderArchive(BaseFolder + "script/data");
-            SoundArchive = pending::OpenFolderArchive(BaseFolder + "script/sound");
+            ScriptArchive = OpenFolderArchive((BaseFolder + "script/data").c_str());
+            SoundArchive = OpenFolderArchive((BaseFolder + "script/sound").c_str());
         } else {
-            ScriptArchive = pending::OpenArchive(BaseFolder + "script.saf");
-            SoundArchive = pending::OpenArchive(BaseFolder + "sound.saf");
+            ScriptArchive = OpenArchive((BaseFolder + "script.saf").c_str());
+            SoundArchive = OpenArchive((BaseFolder + "sound.saf").c_str());
         }
         if (!SystemArchive || !ScriptArchive || !SoundArchive) {
             // Quiet in a box, but a user who started the program without data learns why it ended.
@@ -157,9 +161,9 @@ void GameMainLoop() {
     }
     pending::CleanupScriptState();
     StopAllChannels();
-    pending::CloseArchive(SystemArchive);
-    pending::CloseArchive(ScriptArchive);
-    pending::CloseArchive(SoundArchive);
+    CloseArchive(SystemArchive);
+    CloseArchive(ScriptArchive);
+    CloseArchive(SoundArchive);
     SystemArchive = ScriptArchive = SoundArchive = nullptr;
     if (failed) throw caught;
 }
@@ -209,8 +213,8 @@ int GameApp::RunApplication() {
         MainWindow->DrawMenuBar();
     }
     started.device->ClearBackBuffer(0);
-    pending::InitPixelKernels();
-    if (NoMmxOption) pending::EnableMmx(0);
+    InitPixelKernels();
+    if (NoMmxOption) EnableMmx(0);
     pending::CreateRootGroup();
     started.rootGroup = true;
 

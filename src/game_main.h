@@ -11,6 +11,13 @@ void GameMainLoop();
 void PreloadSystemSounds();
 void StopAllChannels();
 
+class Archive;
+
+// The data packs (or folders) of the title, open while the games run.
+extern Archive* SystemArchive;
+extern Archive* ScriptArchive;
+extern Archive* SoundArchive;
+
 // "./" or "../data/".
 extern std::string BaseFolder;
 extern std::vector<std::string> FontNameList;

@@ -3,7 +3,6 @@
 #include "frame.h"
 #include "misc.h"
 #include "platform/display_device.h"
-#include "platform/files.h"
 
 namespace pending {
 namespace {
@@ -18,27 +17,12 @@ int32_t g_messageSpeed = 2;
 int32_t g_skipSpeed = 3;
 int g_loadSlot = 0;
 
-// A distinct non-null handle per open pack.
-Archive* Handle(const std::string& path, bool exists) {
-    static int tokens[3];
-    static int next = 0;
-    if (!exists) return nullptr;
-    return reinterpret_cast<Archive*>(&tokens[next++ % 3]);
-}
-
 }  // namespace
-
-Archive* OpenArchive(const std::string& path) { return Handle(path, platform::IsRegularFile(path)); }
-Archive* OpenFolderArchive(const std::string& path) { return Handle(path, platform::IsDirectory(path)); }
-void CloseArchive(Archive*) {}
 
 void AllocMatrixStack(int) {}
 void FreeMatrixStack() {}
 void ClearSurfaceRegistry() {}
 void RestoreLostSurfaces() {}
-
-void InitPixelKernels() {}
-void EnableMmx(int) {}
 
 void CreateRootGroup() {}
 void DestroyRootGroup() {}
@@ -79,8 +63,7 @@ int InitSound(const SoundConfig&) { return 0; }
 void ShutdownSound() {}
 void SetStreamSize(int32_t) {}
 int IsSoundEnabled() { return 0; }
-void LoadSystemSound(int, const std::vector<uint8_t>&) {}
-std::vector<uint8_t> LoadArchiveEntry(Archive*, const char*) { return {}; }
+void LoadSystemSound(int, const uint8_t*, uint32_t) {}
 void StopSoundChannel(int) {}
 int32_t VolumeToAttenuation(int32_t) { return 0; }
 void SetMasterVolume(int32_t) {}

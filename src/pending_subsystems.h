@@ -10,22 +10,11 @@
 
 namespace pending {
 
-// Archives. Until the archive module lands, a pack or folder "opens" when it exists on disk, so the
-// frame runs over any data folder; nothing is read from it.
-struct Archive;
-Archive* OpenArchive(const std::string& path);
-Archive* OpenFolderArchive(const std::string& path);
-void CloseArchive(Archive* archive);
-
 // Matrix stack and surface registry.
 void AllocMatrixStack(int entries);
 void FreeMatrixStack();
 void ClearSurfaceRegistry();
 void RestoreLostSurfaces();
-
-// Pixel kernels.
-void InitPixelKernels();
-void EnableMmx(int on);
 
 // Display tree: the root group and the main screen with its frame skip.
 void CreateRootGroup();
@@ -58,8 +47,7 @@ int InitSound(const SoundConfig& config);  // 0 success
 void ShutdownSound();
 void SetStreamSize(int32_t size);
 int IsSoundEnabled();
-void LoadSystemSound(int slot, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> LoadArchiveEntry(Archive* archive, const char* name);
+void LoadSystemSound(int slot, const uint8_t* bytes, uint32_t size);
 void StopSoundChannel(int channel);
 int32_t VolumeToAttenuation(int32_t level);
 void SetMasterVolume(int32_t attenuation);

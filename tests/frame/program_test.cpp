@@ -41,22 +41,36 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// A program folder of its own: a copy of the program, optionally with (empty) packs beside it.
+// A program folder of its own, bin/ under a temporary folder, so that its "../data/" is ours too: a copy
+// of the program, optionally with small packs beside it.
 class ProgramFolder {
 public:
     explicit ProgramFolder(bool withData) {
-        std::filesystem::copy_file(std::string(ORVENTIS_BINARY_DIR) + "/bin/orventis", dir_.Path() + "/orventis");
-        if (withData)
-            for (const char* pack : {"system.saf", "script.saf", "sound.saf"}) dir_.Write(pack, "");
+        std::filesystem::create_directories(Path(""));
+        std::filesystem::copy_file(std::string(ORVENTIS_BINARY_DIR) + "/bin/orventis", Path("orventis"));
+        if (withData) MakePacks();
     }
-    std::string Path(const std::string& name) const { return dir_.Path() + "/" + name; }
-    void Write(const std::string& name, const std::string& text) const { dir_.Write(name, text); }
+    // Small packs made with the pack tool (under folder, e.g. "../data/").
+    void MakePacks(const std::string& folder = "",
+                   std::vector<const char*> packs = {"system.saf", "script.saf", "sound.saf"}) const {
+        dir_.Write("content/readme.txt", "data");
+        std::filesystem::create_directories(Path(folder));
+        for (const char* name : packs) {
+            std::string pack = folder + name;
+            std::string command = std::string(ORVENTIS_BINARY_DIR) + "/bin/orventis-tool pack create '" + Path(pack) +
+                                  "' '" + dir_.Path() + "/content' >/dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+    std::string Path(const std::string& name) const { return dir_.Path() + "/bin/" + name; }
+    void Write(const std::string& name, const std::string& text) const { dir_.Write("bin/" + name, text); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
 
-    RunResult Start(const std::string& playback, const std::string& args = "") const {
-        std::string script = playback.empty() ? "" : "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
-        if (!playback.empty()) dir_.Write("play.txt", playback);
-        std::string command = "cd '" + dir_.Path() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + script +
+    // Every run ends by itself: a playback that forgot to quit is ended at frame 100000 (a kill).
+    RunResult Start(const std::string& playback, const std::string& args = "", const std::string& bin = ".") const {
+        Write("play.txt", playback + "\nat 100000 end\n");
+        std::string script = "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
+        std::string command = "cd '" + Path(bin) + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + script +
                               "./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
         RunResult run;
         double cpu = ChildCpuSeconds();
@@ -80,10 +94,25 @@ private:
 
 TEST(Program, WithoutDataEndsWithOneLineOnStderr) {
     ProgramFolder folder(false);
-    RunResult run = folder.Start("");
+    RunResult run = folder.Start("clock virtual 16\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, reinterpret_cast<const char*>(u8"データがありません。\n"));
     EXPECT_EQ(folder.Setting("FullScreen"), "0");  // the end passed the screen's creation
+}
+
+TEST(Program, DataFolderChoice) {
+    const std::string quit = "clock virtual 16\nat 3 key down F12\n";
+    ProgramFolder folder(false);
+    folder.MakePacks("../data/");
+    RunResult fromData = folder.Start(quit);
+    EXPECT_EQ(fromData.exitCode, 0) << fromData.err;  // no packs beside the program: "../data/"
+
+    ProgramFolder folders(false);
+    folders.MakePacks("", {"system.saf"});
+    folders.Write("script/data/_start.txt", "");
+    std::filesystem::create_directories(folders.Path("script/sound"));
+    EXPECT_EQ(folders.Start(quit).exitCode, 0);        // the plain folders stand in for the packs
+    EXPECT_EQ(folders.Start(quit, "-A").exitCode, 1);  // -A asks for the packs, which are missing
 }
 
 TEST(Program, HeldF12EndsWithinOneFrame) {
@@ -159,7 +188,7 @@ TEST(Program, SecondInstanceEndsAtOnce) {
     std::unique_ptr<platform::InstanceLock> first =
         platform::InstanceLock::Acquire(std::filesystem::canonical(folder.Path("")).string() + "/");
     ASSERT_TRUE(first);
-    RunResult run = folder.Start("clock virtual 16\nat 100000 key down F12\n");
+    RunResult run = folder.Start("clock virtual 16\nat 1000 key down F12\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(folder.Exists("orventis.ini"));
@@ -174,7 +203,7 @@ TEST(Program, BadPlaybackLineIsNamed) {
 
 TEST(Program, TerminationSignalQuitsCleanly) {
     ProgramFolder folder(true);
-    RunResult run = folder.Start("clock virtual 16\nat 3 menu 40006\n", "& sleep 0.5; kill -TERM $!; wait $!");
+    RunResult run = folder.Start("at 3 menu 40006\n", "& sleep 0.5; kill -TERM $!; wait $!");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folder.Setting("SkipFrame"), "4");
 }
