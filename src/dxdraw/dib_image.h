@@ -9,6 +9,8 @@
 #include "dxdraw/packed_dib.h"
 #include "rect.h"
 
+class Archive;
+
 // A device-independent image in ordinary memory: bitmap header, colour table (1, 4 and 8 bits) and rows.
 // Surfaces create theirs with a positive height, so their rows are bottom-up and their pitch negative.
 class DibImage {
@@ -25,6 +27,9 @@ public:
     // Converts a packed DIB (header, colour table, rows after it or in bits) into this image's format;
     // answers 0 for a depth other than 16 or 32 and for a DIB that cannot be read.
     virtual int SetFromPackedDib(std::span<const uint8_t> dib, std::span<const uint8_t> bits = {});
+    // The picture named in the archive (a file when archive is null): BMP or PNG, HBM for 16 bits.
+    // A missing pack entry raises the archive's error; anything else that fails answers 0.
+    virtual int Load(Archive* archive, const char* name);
     // Writes a 24-bit BMP (16- and 32-bit images); answers 0 when it cannot be written.
     virtual int SaveBmp(const char* path);
 
