@@ -9,7 +9,6 @@
 #include "mapped_file.h"
 #include "misc.h"
 #include "platform/file.h"
-#include "platform/text_encoding.h"
 
 namespace {
 
@@ -104,9 +103,9 @@ void Archive::Reserved() {}
 
 int32_t Archive::FindEntry(const ArchiveDirEntry* records, int32_t count, const char* name) {
     if (!records || !name) return -1;
-    size_t width = Layout().nameWidth;
+    PaddedName query(name, Layout().nameWidth);
     for (int32_t i = 0; i < count; ++i)
-        if (NameFieldMatches(records[i].name, width, name, false)) return i;
+        if (NameFieldMatches(records[i].name, query, false)) return i;
     return -1;
 }
 

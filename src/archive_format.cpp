@@ -94,11 +94,15 @@ void ScrambleNameTable(uint8_t* bytes, size_t size) {
     for (size_t i = 0; i < size; ++i) bytes[i] ^= static_cast<uint8_t>(kNameMask[i & 0xFF] ^ (i >> 8));
 }
 
-bool NameFieldMatches(const uint8_t* field, size_t width, std::string_view query, bool clearFolderBit) {
-    for (size_t i = 0; i < width; ++i) {
+PaddedName::PaddedName(std::string_view query, size_t fieldWidth) : width(fieldWidth) {
+    for (size_t i = 0; i < width; ++i)
+        bytes[i] = static_cast<uint8_t>(platform::AsciiUpper(i < query.size() ? query[i] : ' '));
+}
+
+bool NameFieldMatches(const uint8_t* field, const PaddedName& query, bool clearFolderBit) {
+    for (size_t i = 0; i < query.width; ++i) {
         uint8_t stored = i == 0 && clearFolderBit ? static_cast<uint8_t>(field[0] & ~kFolderBit45) : field[i];
-        char q = i < query.size() ? query[i] : ' ';
-        if (platform::AsciiUpper(static_cast<char>(stored)) != platform::AsciiUpper(q)) return false;
+        if (static_cast<uint8_t>(platform::AsciiUpper(static_cast<char>(stored))) != query.bytes[i]) return false;
     }
     return true;
 }

@@ -48,9 +48,15 @@ void EncodeRecord(const PackLayout& layout, const ArchiveDirEntry& record, uint8
 void ScrambleRecords(const PackLayout& layout, uint8_t* bytes, size_t size);
 void ScrambleNameTable(uint8_t* bytes, size_t size);
 
-// A name field of kinds 3 to 5 against a query padded with spaces to the field's width, without regard to
-// ASCII case byte by byte; only the first width bytes of a longer query take part.
-bool NameFieldMatches(const uint8_t* field, size_t width, std::string_view query, bool clearFolderBit);
+// A lookup name for the fixed name fields of kinds 3 to 5: upper-cased and padded with spaces to the
+// field's width; only the first width bytes of a longer query take part.
+struct PaddedName {
+    PaddedName(std::string_view query, size_t width);
+    uint8_t bytes[ArchiveDirEntry::kNameField];
+    size_t width;
+};
+// Compares without regard to ASCII case, byte by byte (trail bytes of double-byte characters fold too).
+bool NameFieldMatches(const uint8_t* field, const PaddedName& query, bool clearFolderBit);
 
 inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t ReadLe32(const uint8_t* p) {

@@ -68,11 +68,11 @@ void Archive4::CheckDirectory(uint64_t fileSize) {
 int32_t Archive4::FindChild(const ArchiveDirEntry* records, int32_t count, uint32_t first, uint32_t n,
                             std::string_view name, bool folder) const {
     if (static_cast<uint64_t>(first) + n > static_cast<uint64_t>(count)) return -1;
-    size_t width = Layout().nameWidth;
+    PaddedName query(name, Layout().nameWidth);
     for (uint32_t i = first; i < first + n; ++i) {
         // A file never stands for a folder, nor a folder for a file.
         if (IsFolderRecord(records[i]) != folder) continue;
-        if (NameFieldMatches(records[i].name, width, name, folder)) return static_cast<int32_t>(i);
+        if (NameFieldMatches(records[i].name, query, folder)) return static_cast<int32_t>(i);
     }
     return -1;
 }

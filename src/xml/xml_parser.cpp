@@ -24,7 +24,10 @@ bool IsTrimmed(char c) { return c == '\t' || c == '\n' || c == ' '; }
 class XmlParser::Run {
 public:
     Run(XmlParser& parser, CharSource* source, const XmlCallbacks* callbacks, void* user, int flags)
-        : parser_(parser), source_(source), callbacks_(callbacks ? *callbacks : XmlCallbacks{}), user_(user),
+        : parser_(parser),
+          source_(source),
+          callbacks_(callbacks ? *callbacks : XmlCallbacks{}),
+          user_(user),
           flags_(flags) {}
 
     int Go() {
