@@ -12,3 +12,6 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+
+# The scenario grammar is generated.
+find_package(BISON 3.8 REQUIRED)

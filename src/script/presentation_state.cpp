@@ -1,0 +1,4 @@
+#include "script/presentation_state.h"
+
+int32_t CurrentPage = 0;
+int32_t ReplayMode = 0;

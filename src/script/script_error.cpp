@@ -1,0 +1,60 @@
+#include "script/script_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/debug_sink.h"
+
+namespace {
+
+const char* const kScriptErrorTexts[kScriptErrorCodeCount] = {
+    "0000: None",
+    "0001: 不明なコマンドです",
+    "0002: 文字列の書き方に間違いがあります",
+    "0003: ラベルはすでに定義されています",
+    "0004: ラベルが定義されていません",
+    "0005: 使われている変数は存在しません",
+    "0006: パラメータの指定に間違いがあります",
+    "0007: 対応する IF コマンドがありません",
+    "0008: 対応する WHILE / SWITCH コマンドがありません",
+    "0009: 計算式に間違いがあります",
+    "0010: 音楽番号が範囲を超えています",
+    "0011: CG番号が範囲を超えています",
+    "0012: CGデータがロードされていません",
+    "0013: スプライトが作成されていません",
+    "0014: メニューが見つかりません",
+    "0015: 文字列以外で全角文字が使われています",
+};
+
+}  // namespace
+
+const char* ScriptErrorText(int32_t code) {
+    if (code < 0 || code >= kScriptErrorCodeCount) code = 0;
+    return kScriptErrorTexts[code];
+}
+
+void FormatScriptError2(ScriptError2* out, int32_t line, const char* format, ...) {
+    out->line = line;
+    va_list args;
+    va_start(args, format);
+    FormatCut(out->message, sizeof out->message, format, args);
+    va_end(args);
+}
+
+void RaiseScriptError2(int32_t line, const char* format, ...) {
+    ScriptError2 error;
+    error.line = line;
+    va_list args;
+    va_start(args, format);
+    FormatCut(error.message, sizeof error.message, format, args);
+    va_end(args);
+    throw error;
+}
+
+void RaiseScriptReport(const std::string& file, int32_t line, const char* label, const char* message) {
+    int n = std::snprintf(nullptr, 0, "%s(%d): %s%s\n", file.c_str(), line, label, message);
+    std::string report(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    std::snprintf(report.data(), report.size() + 1, "%s(%d): %s%s\n", file.c_str(), line, label, message);
+    platform::DebugOutput(report);
+    RaiseError(file.c_str(), line, 0, "%s", message);
+}

@@ -1,0 +1,123 @@
+#include "script/text_script.h"
+
+#include "misc.h"
+#include "platform/text_encoding.h"
+#include "script/branch_table.h"
+#include "script/name_list.h"
+#include "script/presentation_state.h"
+#include "script/script_variables.h"
+
+TextScript::TextScript() = default;
+
+TextScript::~TextScript() { DestroyAll(); }
+
+ScriptNode* TextScript::NewNode() { return new ScriptNode(*this); }
+
+int TextScript::BeginRun() {
+    CurrentPage = 0;
+    DeclareBranchVariables(branchRecords_);
+    return SeenScriptNames.Add(BaseNameOf(fileName_).c_str());
+}
+
+void TextScript::EndRun() {}
+
+intptr_t TextScript::Notify(int32_t code, intptr_t data, intptr_t extra) { return 0; }
+
+int TextScript::Compile(const char* text, const char* fileName) {
+    fileName_ = fileName ? fileName : "";
+    reader_.Start(text);
+    try {
+        ParseScript(*this);
+    } catch (const ScriptError& e) {
+        DestroyAll();
+        lastError_ = e;
+        RaiseScriptReport(fileName_, e.line, kCompileErrorLabel, ScriptErrorText(e.code));
+    } catch (const ScriptError2& e) {
+        DestroyAll();
+        lastError2_ = e;
+        RaiseScriptReport(fileName_, e.line, kCompileErrorLabel, e.message);
+    } catch (...) {
+        // A failed compile leaves no node, cell or token behind.
+        DestroyAll();
+        throw;
+    }
+    Insert(nullptr, NewNode());  // the RETURN that ends every script
+    NumberPages();
+    return 0;
+}
+
+void TextScript::NumberPages() {
+    int32_t page = 0;
+    for (ScriptNode* node = FirstNode(); node; node = node->NextNode())
+        if (node->Is(ScriptNodeKind::PAGE_BREAK)) node->page = ++page;
+}
+
+ScriptNode* TextScript::FindLabel(const char* name) {
+    std::string_view wanted(name ? name : "");
+    for (ScriptNode* node = FirstNode(); node; node = node->NextNode()) {
+        if (!node->Is(ScriptNodeKind::LAB)) continue;
+        const char* label = node->Argument(0);
+        if (!label || !platform::EqualsNoCase(label, wanted)) continue;
+        ScriptNode* before = node->PrevNode();
+        if (before && before->Is(ScriptNodeKind::PAGE_BREAK)) return before;
+        RaiseScriptError2(node->line, "ラベルの直前にページ区切りがありません");
+    }
+    return nullptr;
+}
+
+ScriptNode* TextScript::JumpTarget(const char* label) {
+    if (ScriptNode* target = FindLabel(label)) return target;
+    RaiseScriptError2(0, "ラベルが見つかりません。[%s]", label ? label : "");
+}
+
+ScriptNode* TextScript::StartNode(int32_t page) {
+    if (page == -1) return FirstNode();
+    for (ScriptNode* node = FirstNode(); node; node = node->NextNode()) {
+        if (!node->Is(ScriptNodeKind::PAGE_BREAK) || node->page != page) continue;
+        if (!node->NextNode()) break;
+        return node->NextNode();
+    }
+    RaiseScriptError2(page, "再開できるページが見つかりません");
+}
+
+int TextScript::Run(int32_t page) {
+    BeginRun();
+    int result = 0;
+    try {
+        ScriptNode* node = StartNode(page);
+        if (page != -1) CurrentPage = page;
+        // What a go-back on the first page returns to.
+        SnapshotVariables();
+        for (;;) {
+            try {
+                while (node) {
+                    currentNode_ = node;
+                    node = node->Execute();
+                }
+                break;
+            } catch (const ScriptException& e) {
+                if (e.code == 2) {
+                    // Back to the start of the page being shown, with the variables it began with.
+                    RestoreVariablesFromSnapshot();
+                    node = StartNode(CurrentPage == 0 ? -1 : CurrentPage);
+                    continue;
+                }
+                if (e.code == 0 || e.code == 1) {
+                    SnapshotVariables();
+                    result = e.code + 1;
+                }
+                break;
+            }
+        }
+    } catch (const ScriptError& e) {
+        RaiseScriptReport(fileName_, e.line, kRuntimeErrorLabel, ScriptErrorText(e.code));
+    } catch (const ScriptError2& e) {
+        RaiseScriptReport(fileName_, e.line, kRuntimeErrorLabel, e.message);
+    }
+    EndRun();
+    return result;
+}
+
+void ReportSyntaxError(const TextScript& script, int32_t line, const char* message) {
+    RaiseScriptReport(script.FileName(), line, "", message);
+}
