@@ -2,7 +2,6 @@
 
 #include "misc.h"
 #include "platform/text_encoding.h"
-#include "script/script_variables.h"
 
 NameList SeenScriptNames;
 NameList SeenPictureNames;
@@ -23,5 +22,3 @@ int NameList::Add(const char* name) {
 std::string BaseNameOf(const std::string& path) { return ReplacePathParts(path, "", "", nullptr, ""); }
 
 int MarkPictureSeen(const char* fileName) { return SeenPictureNames.Add(BaseNameOf(fileName ? fileName : "").c_str()); }
-
-void CleanupScriptState() { ClearVariableSnapshot(); }

@@ -34,6 +34,3 @@ extern NameList SeenPictureNames;
 int MarkPictureSeen(const char* fileName);
 // The base name of a path: folder, drive and extension removed.
 std::string BaseNameOf(const std::string& path);
-
-// The end of the main loop: empties the page-start copy of the variables.
-void CleanupScriptState();

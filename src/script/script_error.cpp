@@ -26,6 +26,11 @@ const char* const kScriptErrorTexts[kScriptErrorCodeCount] = {
     "0015: 文字列以外で全角文字が使われています",
 };
 
+void FormatScriptError2V(ScriptError2* out, int32_t line, const char* format, va_list args) {
+    out->line = line;
+    FormatCut(out->message, sizeof out->message, format, args);
+}
+
 }  // namespace
 
 const char* ScriptErrorText(int32_t code) {
@@ -34,19 +39,17 @@ const char* ScriptErrorText(int32_t code) {
 }
 
 void FormatScriptError2(ScriptError2* out, int32_t line, const char* format, ...) {
-    out->line = line;
     va_list args;
     va_start(args, format);
-    FormatCut(out->message, sizeof out->message, format, args);
+    FormatScriptError2V(out, line, format, args);
     va_end(args);
 }
 
 void RaiseScriptError2(int32_t line, const char* format, ...) {
     ScriptError2 error;
-    error.line = line;
     va_list args;
     va_start(args, format);
-    FormatCut(error.message, sizeof error.message, format, args);
+    FormatScriptError2V(&error, line, format, args);
     va_end(args);
     throw error;
 }

@@ -1,22 +1,13 @@
 #include "script/script_node.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <utility>
 
+#include "script/heap_text.h"
 #include "script/text_script.h"
 
 namespace {
-
-char* CopyText(const char* text) {
-    size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(std::malloc(n));
-    if (!copy) throw std::bad_alloc();
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 // Detaches a token from its parent and destroys it.
 void DestroyChild(ScriptToken* child) {
@@ -28,7 +19,7 @@ void DestroyChild(ScriptToken* child) {
 
 ScriptToken* ScriptToken::MakeLeaf(const char* text) {
     auto token = std::make_unique<ScriptToken>();
-    token->text = CopyText(text ? text : "");
+    token->text = CopyToHeap(text ? text : "");
     token->type = 1;
     return token.release();
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
+#include "script/heap_text.h"
 #include "script/script_lexer.h"
 #include "script/script_variables.h"
 #include "script/text_script.h"
@@ -26,13 +26,6 @@ private:
     std::initializer_list<char*> texts_;
 };
 
-char* HeapCopy(const std::string& text) {
-    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (!copy) throw std::bad_alloc();
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
 const char* ParserMessageText(const char* message) {
     if (std::strcmp(message, "memory exhausted") == 0) return "parser stack overflow";
     return message;
@@ -44,7 +37,7 @@ int ParseContext::Lex(char** text) {
     *text = nullptr;
     try {
         int token = NextToken(script_.Reader(), token_);
-        if (token == TOK_WORD || token == TOK_TEXT) *text = HeapCopy(token_);
+        if (token == TOK_WORD || token == TOK_TEXT) *text = CopyToHeap(token_);
         return token;
     } catch (...) {
         failure_ = std::current_exception();

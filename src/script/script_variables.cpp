@@ -1,24 +1,15 @@
 #include "script/script_variables.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 
 #include "platform/text_encoding.h"
+#include "script/heap_text.h"
 
 VariableTable LiveVariables;
 VariableTable VariableSnapshot;
 
 namespace {
-
-char* CopyName(const char* text) {
-    size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(std::malloc(n));
-    if (!copy) throw std::bad_alloc();
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 bool IsDigitStart(const char* text) { return text[0] >= '0' && text[0] <= '9'; }
 
@@ -60,7 +51,7 @@ ScriptVariable* VariableTable::Set(const char* name, int32_t value) {
     }
     auto record = std::make_unique<ScriptVariable>();
     record->hash = HashName(name);
-    record->name = CopyName(name);
+    record->name = CopyToHeap(name);
     record->value.number = value;
     ScriptVariable* result = record.get();
     Insert(std::move(record));
@@ -97,9 +88,9 @@ int32_t GetOperandValue(const char* text, int32_t defaultValue) {
 std::unique_ptr<ScriptVariable> CloneVariable(const ScriptVariable& record) {
     auto copy = std::make_unique<ScriptVariable>();
     copy->hash = record.hash;
-    copy->name = CopyName(record.name ? record.name : "");
+    copy->name = CopyToHeap(record.name ? record.name : "");
     if (record.type == 1) {
-        copy->value.text = record.value.text ? CopyName(record.value.text) : nullptr;
+        copy->value.text = record.value.text ? CopyToHeap(record.value.text) : nullptr;
     } else {
         copy->value.number = record.value.number;
     }

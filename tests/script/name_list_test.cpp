@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "archive.h"
+#include "script/script_services.h"
 #include "script_test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -42,6 +45,28 @@ TEST_F(NameLists, CleanupEmptiesOnlyThePageStartCopy) {
     CleanupScriptState();
     EXPECT_EQ(VariableSnapshot.Size(), 0u);
     EXPECT_EQ(LiveVariables.Size(), 1u);
+}
+
+TEST_F(NameLists, ArchiveHasEntryCopiesTheNameWhenFoundOrPathLike) {
+    test_support::TempDir dir;
+    dir.Write("bg01.jpg", "x");
+    dir.Write("ev/ev01.png", "y");
+    ArchiveHandle archive(OpenFolderArchive(dir.Path().c_str()));
+    struct Case {
+        const char* name;
+        int exists;
+        const char* copied;  // null: the copy stays untouched
+    };
+    const Case cases[] = {
+        {"bg01.jpg", 1, "bg01.jpg"},       {"missing.jpg", 0, nullptr},         {"ev/ev01.png", 1, "ev/ev01.png"},
+        {"ev/none.png", 0, "ev/none.png"}, {"ev\\none.png", 0, "ev\\none.png"},
+    };
+    for (const Case& c : cases) {
+        std::string copy = "untouched";
+        EXPECT_EQ(ArchiveHasEntry(archive.get(), c.name, &copy), c.exists) << c.name;
+        EXPECT_EQ(copy, c.copied ? c.copied : "untouched") << c.name;
+        EXPECT_EQ(ArchiveHasEntry(archive.get(), c.name, nullptr), c.exists) << c.name;
+    }
 }
 
 }  // namespace

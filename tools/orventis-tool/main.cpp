@@ -12,6 +12,7 @@ namespace {
 // Subcommands register here as they are built.
 const ToolCommandEntry kCommands[] = {
     {"pack", PackCommand, kPackUsage},
+    {"script", ScriptCommand, kScriptUsage},
     {nullptr, nullptr, nullptr},
 };
 

@@ -17,3 +17,7 @@ int ToolFail(const std::string& message);
 // pack create|list|extract: data packs (pack_command.cpp).
 extern const char kPackUsage[];
 int PackCommand(const std::vector<std::string>& args);
+
+// script check|run: compile a scenario, or run it with the engine's own commands (script_command.cpp).
+extern const char kScriptUsage[];
+int ScriptCommand(const std::vector<std::string>& args);
