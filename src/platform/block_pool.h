@@ -53,7 +53,9 @@ private:
     mutable std::mutex lock_;
 };
 
-// Payload sizes of the four global pools: the size of the record each one holds.
+// Payload sizes of the four global pools: the size of the record each one holds (asserted beside the
+// records: ScriptToken, ScriptArgument and ScriptNode in script/script_node.h, ScriptVariable in
+// script/script_variables.h; a game node is a ScriptNode with no fields of its own).
 inline constexpr size_t kTokenBlockSize = 48;
 inline constexpr size_t kArgumentBlockSize = 24;
 inline constexpr size_t kVariableBlockSize = 24;

@@ -73,8 +73,12 @@ void ParseContext::Append(ScriptNode* node) { script_.Insert(nullptr, node); }
 
 void ParseContext::SyntaxError(const char* message) {
     if (Failed()) return;
-    syntaxMessage_ = ParserMessageText(message);
-    syntaxLine_ = script_.Reader().Line();
+    try {
+        syntaxMessage_ = ParserMessageText(message);
+        syntaxLine_ = script_.Reader().Line();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
 }
 
 void ParseContext::RaiseFailure() {
