@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "resources/menu_resources.h"
+#include "script/script_services.h"
 #include "settings.h"
 
 std::string BaseFolder;
@@ -159,7 +160,7 @@ void GameMainLoop() {
         caught = e;
         failed = true;
     }
-    pending::CleanupScriptState();
+    CleanupScriptState();
     StopAllChannels();
     CloseArchive(SystemArchive);
     CloseArchive(ScriptArchive);

@@ -76,7 +76,6 @@ void SetSkipSpeed(int32_t index) { g_skipSpeed = index; }
 int32_t GetMessageSpeedIndex() { return g_messageSpeed; }
 int32_t GetSkipSpeedIndex() { return g_skipSpeed; }
 
-void CleanupScriptState() {}
 void LoadSystemPicture() {}
 void ResetSystemData() {}
 void ReadConfigNames() {}

@@ -61,8 +61,7 @@ void SetSkipSpeed(int32_t index);
 int32_t GetMessageSpeedIndex();
 int32_t GetSkipSpeedIndex();
 
-// Script clean-up, game data and the game.
-void CleanupScriptState();
+// Game data and the game.
 void LoadSystemPicture();
 void ResetSystemData();
 void ReadConfigNames();
