@@ -1,14 +1,17 @@
 // The MMX set of 32-bit kernels: pixel pairs, every channel in a 16-bit lane (products, saturating adds,
 // a shift right by 8, a saturating pack), so they round differently from the plain set. On x86-64 the lanes
-// are SSE2 registers, four pixels at a time; elsewhere the same lane arithmetic runs one pixel at a time.
+// are SSE2 registers (four pixels) or, where the processor has them, AVX2 registers (eight pixels);
+// elsewhere the same lane arithmetic runs one pixel at a time.
 #include <algorithm>
+#include <type_traits>
 
 #include "pixelops/kernel_frame.h"
+#include "pixelops/kernel_simd.h"
 #include "pixelops/kernels32.h"
 
-#if defined(__SSE2__) && !defined(ORVENTIS_PORTABLE_KERNELS)
-#define ORVENTIS_KERNELS_SSE2 1
-#include <emmintrin.h>
+#if defined(__x86_64__) && !defined(ORVENTIS_PORTABLE_KERNELS)
+#define ORVENTIS_KERNELS_X86 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -40,197 +43,158 @@ Context MakeContext(const BlendParams* params) {
 // The rule's level in 0 to 512: beyond, every rule weight is already 0 or 255.
 inline int32_t RuleLevel(int32_t level) { return std::clamp(level, int32_t{0}, int32_t{512}); }
 
-#if ORVENTIS_KERNELS_SSE2
-
-using V = __m128i;
-
-inline V Zero() { return _mm_setzero_si128(); }
-inline V Words(int32_t w) { return _mm_set1_epi16(static_cast<int16_t>(w)); }
-inline V Lo(V x) { return _mm_unpacklo_epi8(x, Zero()); }
-inline V Hi(V x) { return _mm_unpackhi_epi8(x, Zero()); }
-inline V Pack(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
-// Each pixel's T lane in all four of its lanes.
-inline V BroadcastT(V x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
-// Each pixel's blue lane in all four of its lanes.
-inline V BroadcastB(V x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x00), 0x00); }
-inline V Opacity(V t) { return _mm_xor_si128(t, Words(0xFF)); }
-// AlphaWeightTable: 0 stays 0, every other x becomes x + 1.
-inline V AlphaWeight(V x) { return _mm_sub_epi16(x, _mm_cmpgt_epi16(x, Zero())); }
-// floor(x * w / 256); every product stays below 65536.
-inline V Scale(V x, V w) { return _mm_srli_epi16(_mm_mullo_epi16(x, w), 8); }
-// ceil(x * w / 256).
-inline V ScaleUp(V x, V w) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, w), Words(255)), 8); }
-// floor((x * w + y * (256 - w)) / 256).
-inline V Mix(V x, V y, V w) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, w), _mm_mullo_epi16(y, _mm_sub_epi16(Words(256), w))), 8);
-}
-
-// f on the 16-bit lanes of the low and of the high pixel pair, packed back to bytes.
-template <class F>
-inline V ByPairs(V s, V d, V r, F f) {
-    return Pack(f(Lo(s), Lo(d), Lo(r)), f(Hi(s), Hi(d), Hi(r)));
-}
-
-inline V Brighten(V x, const Context& k) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, Words(k.brightenMultiplier)), Words(k.brightenAddend)), 8);
-}
-
-// The level applied to the source's opacity, as a lane weight.
-inline V LevelledSourceWeight(V s16, const Context& k) {
-    return AlphaWeight(Scale(Opacity(BroadcastT(s16)), Words(k.level)));
-}
-
-// Each operation: Colour<alpha>(masked source, destination, rule, context) gives four pixels whose colour
-// bytes are the result; their T bytes are replaced by the row's.
-struct CopyOp {
+// The operations, named once for every vector width.
+struct CopyTag {
     static constexpr uint32_t kSlot = OpCopy;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context&) {
-        if constexpr (!Alpha) return s;
-        return ByPairs(s, d, r, [](V s16, V d16, V) { return Mix(d16, s16, AlphaWeight(BroadcastT(s16))); });
-    }
 };
-
-struct AddOp {
+struct AddTag {
     static constexpr uint32_t kSlot = OpAdd;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context& k) {
-        V t = ByPairs(s, d, r,
-                      [&](V s16, V, V) { return Scale(s16, Alpha ? LevelledSourceWeight(s16, k) : Words(k.level)); });
-        return _mm_adds_epu8(d, t);
-    }
 };
-
-struct SubOp {
+struct SubTag {
     static constexpr uint32_t kSlot = OpSub;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context& k) {
-        V t = ByPairs(s, d, r,
-                      [&](V s16, V, V) { return ScaleUp(s16, Alpha ? LevelledSourceWeight(s16, k) : Words(k.level)); });
-        return _mm_subs_epu8(d, t);
-    }
 };
-
-struct XorOp {
+struct XorTag {
     static constexpr uint32_t kSlot = OpXor;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context& k) {
-        V t = ByPairs(s, d, r,
-                      [&](V s16, V, V) { return Scale(s16, Alpha ? LevelledSourceWeight(s16, k) : Words(k.level)); });
-        return _mm_xor_si128(d, t);
-    }
 };
-
-struct BrightnessOp {
+struct BrightnessTag {
     static constexpr uint32_t kSlot = OpBrightness;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context& k) {
-        return ByPairs(s, d, r, [&](V s16, V d16, V) {
-            V t = Brighten(s16, k);
-            if constexpr (Alpha) t = Mix(d16, t, AlphaWeight(BroadcastT(s16)));
-            return t;
-        });
-    }
 };
-
-struct BlendOp {
+struct BlendTag {
     static constexpr uint32_t kSlot = OpBlend;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context& k) {
-        return ByPairs(s, d, r, [&](V s16, V d16, V) {
-            return Mix(s16, d16, Alpha ? LevelledSourceWeight(s16, k) : Words(k.level));
-        });
-    }
 };
-
-struct BlendLayerOp {
+struct BlendLayerTag {
     static constexpr uint32_t kSlot = OpBlendLayer;
-    static constexpr bool kKeepsDestT = true;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context& k) {
-        return ByPairs(s, d, r, [&](V s16, V d16, V) {
-            V dT = BroadcastT(d16);
-            V e;
-            if constexpr (Alpha) {
-                V sourceShare = Scale(Opacity(BroadcastT(s16)), Words(k.level));
-                e = Scale(sourceShare, _mm_sub_epi16(Words(256), AlphaWeight(dT)));
-            } else {
-                e = Scale(Opacity(dT), Words(k.level));
-            }
-            return Mix(s16, d16, AlphaWeight(e));
-        });
-    }
+    static constexpr bool kKeepsDestinationT = true;
 };
-
-struct RuleSoftOp {
+struct RuleSoftTag {
     static constexpr uint32_t kSlot = OpRuleSoft;
     static constexpr bool kReadsRule = true;
-    template <bool Alpha>
-    static V Colour(V s, V d, V r, const Context& k) {
-        return ByPairs(s, d, r, [&](V s16, V d16, V r16) {
-            V t = _mm_add_epi16(BroadcastB(r16), Words(RuleLevel(k.level) - 256));
-            V e = _mm_min_epi16(_mm_max_epi16(t, Zero()), Words(255));
-            if constexpr (Alpha) e = Scale(e, AlphaWeight(Opacity(BroadcastT(s16))));
-            return Mix(s16, d16, AlphaWeight(e));
-        });
-    }
 };
 
-template <AlphaRow Row>
-inline V RowTransparency(V s, V d) {
-    V ones = _mm_set1_epi8(-1);
-    if constexpr (Row == AlphaCopy) return s;
-    if constexpr (Row == AlphaAdd)
-        return _mm_xor_si128(_mm_adds_epu8(_mm_xor_si128(d, ones), _mm_xor_si128(s, ones)), ones);
-    if constexpr (Row == AlphaSubtract) return _mm_adds_epu8(d, _mm_xor_si128(s, ones));
-    return d;
-}
-
-template <class Op>
-constexpr bool KeepsDestT() {
-    if constexpr (requires { Op::kKeepsDestT; }) return Op::kKeepsDestT;
+template <class Tag>
+constexpr bool KeepsDestinationT() {
+    if constexpr (requires { Tag::kKeepsDestinationT; }) return Tag::kKeepsDestinationT;
     return false;
 }
-template <class Op>
+template <class Tag>
 constexpr bool ReadsRule() {
-    if constexpr (requires { Op::kReadsRule; }) return Op::kReadsRule;
+    if constexpr (requires { Tag::kReadsRule; }) return Tag::kReadsRule;
     return false;
 }
 
-template <class Op, AlphaRow Row, bool Alpha>
-void Rows(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
-    constexpr AlphaRow kRow = KeepsDestT<Op>() ? AlphaPreserve : Row;
-    const V mask = _mm_set1_epi32(static_cast<int32_t>(k.mask));
-    const V colourBytes = _mm_set1_epi32(0x00FFFFFF);
-    auto step = [&](V s, V d, V r) {
-        V colour = Op::template Colour<Alpha>(_mm_and_si128(s, mask), d, r, k);
-        return _mm_or_si128(_mm_and_si128(colour, colourBytes),
-                            _mm_andnot_si128(colourBytes, RowTransparency<kRow>(s, d)));
-    };
-    const int32_t count = pairs * 2;
-    for (; height > 0; --height, walk.Next()) {
-        uint8_t* d = walk.destination;
-        const uint8_t* s = walk.source;
-        const uint8_t* r = walk.rule;
-        int32_t x = 0;
-        for (; x + 4 <= count; x += 4) {
-            V rule = Zero();
-            if constexpr (ReadsRule<Op>()) rule = _mm_loadu_si128(reinterpret_cast<const V*>(r + 4 * x));
-            V* out = reinterpret_cast<V*>(d + 4 * x);
-            _mm_storeu_si128(out,
-                             step(_mm_loadu_si128(reinterpret_cast<const V*>(s + 4 * x)), _mm_loadu_si128(out), rule));
-        }
-        if (x < count) {
-            V rule = Zero();
-            if constexpr (ReadsRule<Op>()) rule = _mm_loadl_epi64(reinterpret_cast<const V*>(r + 4 * x));
-            V* out = reinterpret_cast<V*>(d + 4 * x);
-            _mm_storel_epi64(out,
-                             step(_mm_loadl_epi64(reinterpret_cast<const V*>(s + 4 * x)), _mm_loadl_epi64(out), rule));
-        }
+#if ORVENTIS_KERNELS_X86
+
+namespace sse2 {
+
+using V = __m128i;
+constexpr int32_t kPixels = 4;
+
+inline V Zero() { return _mm_setzero_si128(); }
+inline V Ones() { return _mm_set1_epi8(-1); }
+inline V Words(int32_t w) { return _mm_set1_epi16(static_cast<int16_t>(w)); }
+inline V Pixels(uint32_t p) { return _mm_set1_epi32(static_cast<int32_t>(p)); }
+inline V And(V a, V b) { return _mm_and_si128(a, b); }
+inline V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+inline V Or(V a, V b) { return _mm_or_si128(a, b); }
+inline V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+inline V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+inline V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+inline V MulHigh16(V a, V b) { return _mm_mulhi_epi16(a, b); }
+template <int N>
+inline V ShiftLeft16(V a) {
+    return _mm_slli_epi16(a, N);
+}
+inline V ShiftRight8(V a) { return _mm_srli_epi16(a, 8); }
+inline V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+inline V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+inline V Max16(V a, V b) { return _mm_max_epi16(a, b); }
+inline V AddsU8(V a, V b) { return _mm_adds_epu8(a, b); }
+inline V SubsU8(V a, V b) { return _mm_subs_epu8(a, b); }
+inline V LowHalf(V x) { return _mm_unpacklo_epi8(x, Zero()); }
+inline V HighHalf(V x) { return _mm_unpackhi_epi8(x, Zero()); }
+inline V PackBytes(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+// Each pixel's T lane (or blue lane) in all four of its lanes.
+inline V BroadcastT(V x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
+inline V BroadcastB(V x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x00), 0x00); }
+inline V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+inline void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+inline V LoadPair(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const V*>(p)); }
+inline void StorePair(uint8_t* p, V v) { _mm_storel_epi64(reinterpret_cast<V*>(p), v); }
+
+#include "pixelops/kernels32_lanes.h"
+
+}  // namespace sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace avx2 {
+
+using V = __m256i;
+constexpr int32_t kPixels = 8;
+
+inline V Zero() { return _mm256_setzero_si256(); }
+inline V Ones() { return _mm256_set1_epi8(-1); }
+inline V Words(int32_t w) { return _mm256_set1_epi16(static_cast<int16_t>(w)); }
+inline V Pixels(uint32_t p) { return _mm256_set1_epi32(static_cast<int32_t>(p)); }
+inline V And(V a, V b) { return _mm256_and_si256(a, b); }
+inline V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
+inline V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+inline V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+inline V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+inline V MulHigh16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+template <int N>
+inline V ShiftLeft16(V a) {
+    return _mm256_slli_epi16(a, N);
+}
+inline V ShiftRight8(V a) { return _mm256_srli_epi16(a, 8); }
+inline V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+inline V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+inline V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
+inline V AddsU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+inline V SubsU8(V a, V b) { return _mm256_subs_epu8(a, b); }
+// Unpacking and packing stay inside each 128-bit half, so the pixel order comes back unchanged.
+inline V LowHalf(V x) { return _mm256_unpacklo_epi8(x, Zero()); }
+inline V HighHalf(V x) { return _mm256_unpackhi_epi8(x, Zero()); }
+inline V PackBytes(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+inline V BroadcastT(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
+inline V BroadcastB(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0x00), 0x00); }
+inline V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+inline void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+inline V LoadPair(const uint8_t* p) {
+    return _mm256_zextsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+inline void StorePair(uint8_t* p, V v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v)); }
+
+#include "pixelops/kernels32_lanes.h"
+
+}  // namespace avx2
+
+#pragma GCC pop_options
+
+bool DetectAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kProcessorHasAvx2 = DetectAvx2();
+SimdLanes g_simdLanes = kProcessorHasAvx2 ? SimdLanes::Avx2 : SimdLanes::Sse2;
+
+template <class Tag, AlphaRow Row, bool Alpha>
+void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
+    if (g_simdLanes == SimdLanes::Avx2) {
+        avx2::Run<Tag, Row, Alpha>(walk, pairs, height, k);
+    } else {
+        sse2::Run<Tag, Row, Alpha>(walk, pairs, height, k);
     }
 }
 
 #else  // the same lane arithmetic, one pixel at a time
+
+namespace portable {
 
 inline uint32_t Lane(uint32_t pixel, int c) { return (pixel >> (8 * c)) & 0xFF; }
 inline uint32_t Transparency(uint32_t pixel) { return pixel >> 24; }
@@ -247,8 +211,11 @@ inline uint32_t PerLane(F f) {
     return f(0) | f(1) << 8 | f(2) << 16;
 }
 
-struct CopyOp {
-    static constexpr uint32_t kSlot = OpCopy;
+template <class Tag>
+struct Operation;
+
+template <>
+struct Operation<CopyTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t, const Context&) {
         if constexpr (!Alpha) return s;
@@ -257,8 +224,8 @@ struct CopyOp {
     }
 };
 
-struct AddOp {
-    static constexpr uint32_t kSlot = OpAdd;
+template <>
+struct Operation<AddTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t, const Context& k) {
         uint32_t w = Alpha ? LevelledSourceWeight(s, k) : uint32_t(k.level);
@@ -266,8 +233,8 @@ struct AddOp {
     }
 };
 
-struct SubOp {
-    static constexpr uint32_t kSlot = OpSub;
+template <>
+struct Operation<SubTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t, const Context& k) {
         uint32_t w = Alpha ? LevelledSourceWeight(s, k) : uint32_t(k.level);
@@ -278,8 +245,8 @@ struct SubOp {
     }
 };
 
-struct XorOp {
-    static constexpr uint32_t kSlot = OpXor;
+template <>
+struct Operation<XorTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t, const Context& k) {
         uint32_t w = Alpha ? LevelledSourceWeight(s, k) : uint32_t(k.level);
@@ -287,8 +254,8 @@ struct XorOp {
     }
 };
 
-struct BrightnessOp {
-    static constexpr uint32_t kSlot = OpBrightness;
+template <>
+struct Operation<BrightnessTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t, const Context& k) {
         uint32_t w = AlphaWeight(Transparency(s));
@@ -299,8 +266,8 @@ struct BrightnessOp {
     }
 };
 
-struct BlendOp {
-    static constexpr uint32_t kSlot = OpBlend;
+template <>
+struct Operation<BlendTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t, const Context& k) {
         uint32_t w = Alpha ? LevelledSourceWeight(s, k) : uint32_t(k.level);
@@ -308,21 +275,20 @@ struct BlendOp {
     }
 };
 
-struct BlendLayerOp {
-    static constexpr uint32_t kSlot = OpBlendLayer;
-    static constexpr bool kKeepsDestT = true;
+template <>
+struct Operation<BlendLayerTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t, const Context& k) {
-        uint32_t e = Alpha ? Scale(Scale(255 - Transparency(s), uint32_t(k.level)), 256 - AlphaWeight(Transparency(d)))
-                           : Scale(255 - Transparency(d), uint32_t(k.level));
+        uint32_t level = uint32_t(k.level);
+        uint32_t e = Alpha ? Scale(Scale(255 - Transparency(s), level), 256 - AlphaWeight(Transparency(d)))
+                           : Scale(255 - Transparency(d), level);
         uint32_t w = AlphaWeight(e);
         return PerLane([&](int c) { return Mix(Lane(s, c), Lane(d, c), w); });
     }
 };
 
-struct RuleSoftOp {
-    static constexpr uint32_t kSlot = OpRuleSoft;
-    static constexpr bool kReadsRule = true;
+template <>
+struct Operation<RuleSoftTag> {
     template <bool Alpha>
     static uint32_t Colour(uint32_t s, uint32_t d, uint32_t r, const Context& k) {
         uint32_t e = uint32_t(std::clamp(int32_t(r & 0xFF) + RuleLevel(k.level) - 256, 0, 255));
@@ -342,20 +308,9 @@ inline uint32_t RowTransparency(uint32_t s, uint32_t d) {
     return dT;
 }
 
-template <class Op>
-constexpr bool KeepsDestT() {
-    if constexpr (requires { Op::kKeepsDestT; }) return Op::kKeepsDestT;
-    return false;
-}
-template <class Op>
-constexpr bool ReadsRule() {
-    if constexpr (requires { Op::kReadsRule; }) return Op::kReadsRule;
-    return false;
-}
-
-template <class Op, AlphaRow Row, bool Alpha>
-void Rows(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
-    constexpr AlphaRow kRow = KeepsDestT<Op>() ? AlphaPreserve : Row;
+template <class Tag, AlphaRow Row, bool Alpha>
+void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
+    constexpr AlphaRow kRow = KeepsDestinationT<Tag>() ? AlphaPreserve : Row;
     const int32_t count = pairs * 2;
     for (; height > 0; --height, walk.Next()) {
         uint32_t* d = walk.Destination<uint32_t>();
@@ -363,26 +318,33 @@ void Rows(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
         const uint32_t* r = walk.Rule<uint32_t>();
         for (int32_t x = 0; x < count; ++x) {
             uint32_t rule = 0;
-            if constexpr (ReadsRule<Op>()) rule = r[x];
-            uint32_t colour = Op::template Colour<Alpha>(s[x] & k.mask, d[x], rule, k);
+            if constexpr (ReadsRule<Tag>()) rule = r[x];
+            uint32_t colour = Operation<Tag>::template Colour<Alpha>(s[x] & k.mask, d[x], rule, k);
             d[x] = (colour & 0xFFFFFF) | RowTransparency<kRow>(s[x], d[x]) << 24;
         }
     }
 }
 
+}  // namespace portable
+
+using portable::Run;
+
+const bool kProcessorHasAvx2 = false;
+SimdLanes g_simdLanes = SimdLanes::Sse2;
+
 #endif
 
-template <class Op, AlphaRow Row>
+template <class Tag, AlphaRow Row>
 void Kernel(ORVENTIS_PIXEL_OP_PARAMS) {
-    if (!SlotLevelInRange32(Op::kSlot, params->level)) return;
+    if (!SlotLevelInRange32(Tag::kSlot, params->level)) return;
     if (height <= 0 || width < 2) return;
     RowWalk walk(destination, source, rule, destinationPitch, sourcePitch, rulePitch);
     Context k = MakeContext(params);
     // Only the source-alpha bit selects a path; the mask always applies.
     if (params->flags & BLEND_SRC_ALPHA) {
-        Rows<Op, Row, true>(walk, width / 2, height, k);
+        Run<Tag, Row, true>(walk, width / 2, height, k);
     } else {
-        Rows<Op, Row, false>(walk, width / 2, height, k);
+        Run<Tag, Row, false>(walk, width / 2, height, k);
     }
 }
 
@@ -390,19 +352,25 @@ void Kernel(ORVENTIS_PIXEL_OP_PARAMS) {
 template <class, AlphaRow Row>
 void BlendKernel(ORVENTIS_PIXEL_OP_PARAMS) {
     if (params->level > 256) {
-        Kernel<BrightnessOp, Row>(ORVENTIS_PIXEL_OP_ARGS);
+        Kernel<BrightnessTag, Row>(ORVENTIS_PIXEL_OP_ARGS);
     } else {
-        Kernel<BlendOp, Row>(ORVENTIS_PIXEL_OP_ARGS);
+        Kernel<BlendTag, Row>(ORVENTIS_PIXEL_OP_ARGS);
     }
 }
 
 }  // namespace
 
-ORVENTIS_DEFINE_ROW_KERNELS(OpCopy32Mmx, Kernel, CopyOp)
-ORVENTIS_DEFINE_ROW_KERNELS(OpBrightness32Mmx, Kernel, BrightnessOp)
-ORVENTIS_DEFINE_ROW_KERNELS(OpBlend32Mmx, BlendKernel, BlendOp)
-ORVENTIS_DEFINE_ROW_KERNELS(OpAdd32Mmx, Kernel, AddOp)
-ORVENTIS_DEFINE_ROW_KERNELS(OpSub32Mmx, Kernel, SubOp)
-ORVENTIS_DEFINE_ROW_KERNELS(OpRuleSoft32Mmx, Kernel, RuleSoftOp)
-ORVENTIS_DEFINE_ROW_KERNELS(OpXor32Mmx, Kernel, XorOp)
-void OpBlendLayer32Mmx(ORVENTIS_PIXEL_OP_PARAMS) { Kernel<BlendLayerOp, AlphaPreserve>(ORVENTIS_PIXEL_OP_ARGS); }
+bool ProcessorHasAvx2() { return kProcessorHasAvx2; }
+SimdLanes SimdLanesInUse() { return g_simdLanes; }
+void UseSimdLanes(SimdLanes lanes) {
+    g_simdLanes = lanes == SimdLanes::Avx2 && !kProcessorHasAvx2 ? SimdLanes::Sse2 : lanes;
+}
+
+ORVENTIS_DEFINE_ROW_KERNELS(OpCopy32Mmx, Kernel, CopyTag)
+ORVENTIS_DEFINE_ROW_KERNELS(OpBrightness32Mmx, Kernel, BrightnessTag)
+ORVENTIS_DEFINE_ROW_KERNELS(OpBlend32Mmx, BlendKernel, BlendTag)
+ORVENTIS_DEFINE_ROW_KERNELS(OpAdd32Mmx, Kernel, AddTag)
+ORVENTIS_DEFINE_ROW_KERNELS(OpSub32Mmx, Kernel, SubTag)
+ORVENTIS_DEFINE_ROW_KERNELS(OpRuleSoft32Mmx, Kernel, RuleSoftTag)
+ORVENTIS_DEFINE_ROW_KERNELS(OpXor32Mmx, Kernel, XorTag)
+void OpBlendLayer32Mmx(ORVENTIS_PIXEL_OP_PARAMS) { Kernel<BlendLayerTag, AlphaPreserve>(ORVENTIS_PIXEL_OP_ARGS); }

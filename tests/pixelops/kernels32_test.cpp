@@ -11,6 +11,7 @@
 #include "guarded_image.h"
 #include "kernel_reference.h"
 #include "kernel_runner.h"
+#include "pixelops/kernel_simd.h"
 #include "pixelops/pixel_ops.h"
 
 namespace {
@@ -18,16 +19,27 @@ namespace {
 using Image = GuardedImage<uint32_t>;
 using reference::Set;
 
+// The MMX set runs with each vector width the processor offers (both give the same pixels).
 struct Set32 {
     const char* name;
     Set set;
     const PixelOp (&table)[kPixelOpTableSize];
+    SimdLanes lanes;
+
+    // The table, with the set's vector width in force.
+    const PixelOp (&Table() const)[kPixelOpTableSize] {
+        UseSimdLanes(lanes);
+        return table;
+    }
 };
-const Set32 kSets[] = {{"plain", Set::Plain, PixelOpTable32}, {"mmx", Set::Mmx, PixelOpTable32Mmx}};
+const Set32 kSets[] = {{"plain", Set::Plain, PixelOpTable32, SimdLanes::Sse2},
+                       {"mmx-sse2", Set::Mmx, PixelOpTable32Mmx, SimdLanes::Sse2},
+                       {"mmx-avx2", Set::Mmx, PixelOpTable32Mmx, SimdLanes::Avx2}};
 
 class Kernels32 : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitPixelKernels(); }
+    void TearDown() override { UseSimdLanes(ProcessorHasAvx2() ? SimdLanes::Avx2 : SimdLanes::Sse2); }
 };
 
 // The colour mask as the blit hands it on: all ones without the key option, top byte forced with it.
@@ -36,20 +48,25 @@ uint32_t MaskFor(uint32_t options, uint32_t mask) { return options & BLEND_COLOR
 // Runs every row of slot in both sets against the reference. The colour does not depend on the row, so it
 // is modelled once per set; each row's T is modelled per pixel.
 void CheckAllRows(uint32_t slot, BlendParams params, const Image& source, const Image& destination, const Image* rule) {
+    std::vector<uint32_t> colours;
+    const Set32* modelled = nullptr;
     for (const Set32& set : kSets) {
-        std::vector<uint32_t> colours;
-        for (int y = 0; y < destination.Height(); ++y) {
-            for (int x = 0; x < destination.Width(); ++x) {
-                uint32_t r = rule ? rule->At(x, y) : 0;
-                colours.push_back(reference::Pixel32(set.set, params.flags | slot, params.level, params.colorMask,
-                                                     source.At(x, y), destination.At(x, y), r) &
-                                  0xFFFFFF);
+        if (!modelled || modelled->set != set.set) {
+            colours.clear();
+            for (int y = 0; y < destination.Height(); ++y) {
+                for (int x = 0; x < destination.Width(); ++x) {
+                    uint32_t r = rule ? rule->At(x, y) : 0;
+                    colours.push_back(reference::Pixel32(set.set, params.flags | slot, params.level, params.colorMask,
+                                                         source.At(x, y), destination.At(x, y), r) &
+                                      0xFFFFFF);
+                }
             }
+            modelled = &set;
         }
         for (uint32_t row = 0; row < 4; ++row) {
             params.flags = (params.flags & ~0xFFu) | row << 4 | slot;
             Image got = destination;
-            RunKernel(LookupPixelOp(set.table, params.flags), params, got, source, rule);
+            RunKernel(LookupPixelOp(set.Table(), params.flags), params, got, source, rule);
             size_t i = 0;
             ExpectImage(
                 got, source, destination, rule,
@@ -180,7 +197,7 @@ TEST_F(Kernels32, EveryShapeAndPitchWritesOnlyItsRectangle) {
                                 params.flags = (params.flags & ~0xFFu) | row << 4 | slot;
                                 for (const Set32& set : kSets) {
                                     Image got = destination;
-                                    RunKernel(LookupPixelOp(set.table, params.flags), params, got, source, &rule);
+                                    RunKernel(LookupPixelOp(set.Table(), params.flags), params, got, source, &rule);
                                     // The MMX kernels take pixel pairs: an odd last column stays as it was.
                                     int drawn = set.set == Set::Mmx ? width & ~1 : width;
                                     auto expected = [&](uint32_t s, uint32_t d, uint32_t r) {
@@ -245,7 +262,7 @@ TEST_F(Kernels32, LevelOutsideTheRangeDrawsNothing) {
                 params.level = int16_t(c.level);
                 params.colorMask = ~0u;
                 Image got = destination;
-                RunKernel(set.table[params.flags & 0xFF], params, got, source, nullptr);
+                RunKernel(set.Table()[params.flags & 0xFF], params, got, source, nullptr);
                 ExpectImage(
                     got, source, destination, nullptr, [](uint32_t, uint32_t d, uint32_t) { return d; },
                     Describe(params, set.name));
@@ -335,7 +352,7 @@ TEST_F(Kernels32, StatedResults) {
             source.Fill([&](int, int) { return spot.source; });
             destination.Fill([&](int, int) { return spot.destination; });
             rule.Fill([&](int, int) { return spot.rule; });
-            RunKernel(set.table[spot.flags & 0xFF], params, destination, source, &rule);
+            RunKernel(set.Table()[spot.flags & 0xFF], params, destination, source, &rule);
             uint32_t want = set.set == Set::Plain ? spot.wantPlain : spot.wantMmx;
             EXPECT_EQ(destination.At(0, 0), want) << spot.what << " (" << set.name << ")";
             EXPECT_EQ(destination.At(1, 0), want) << spot.what << " (" << set.name << ")";
@@ -354,8 +371,8 @@ TEST_F(Kernels32, XorTwiceRestoresTheColour) {
         params.level = 256;
         params.colorMask = ~0u;
         Image twice = destination;
-        RunKernel(LookupPixelOp(set.table, params.flags), params, twice, source, nullptr);
-        RunKernel(LookupPixelOp(set.table, params.flags), params, twice, source, nullptr);
+        RunKernel(LookupPixelOp(set.Table(), params.flags), params, twice, source, nullptr);
+        RunKernel(LookupPixelOp(set.Table(), params.flags), params, twice, source, nullptr);
         ExpectImage(
             twice, source, destination, nullptr, [](uint32_t, uint32_t d, uint32_t) { return d; }, set.name);
     }

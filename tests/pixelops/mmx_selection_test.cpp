@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pixelops/kernel_simd.h"
 #include "pixelops/pixel_ops.h"
 
 namespace {
@@ -49,6 +50,16 @@ TEST_F(MmxSelection, EnableWithSupportTakesTheValueAsGiven) {
 TEST(BlendFlagsWord, RowAndSlotFormTheTableIndex) {
     EXPECT_EQ(BlendFlags(OpBlend, AlphaAdd), 0x12u);
     EXPECT_EQ(BlendFlags(OpBlendLayer, AlphaPreserve, BLEND_SRC_ALPHA), 0x1003Bu);
+}
+
+TEST(SimdLanes, WideLanesOnlyWhereTheProcessorHasThem) {
+    SimdLanes before = SimdLanesInUse();
+    EXPECT_EQ(before, ProcessorHasAvx2() ? SimdLanes::Avx2 : SimdLanes::Sse2);
+    UseSimdLanes(SimdLanes::Avx2);
+    EXPECT_EQ(SimdLanesInUse(), ProcessorHasAvx2() ? SimdLanes::Avx2 : SimdLanes::Sse2);
+    UseSimdLanes(SimdLanes::Sse2);
+    EXPECT_EQ(SimdLanesInUse(), SimdLanes::Sse2);
+    UseSimdLanes(before);
 }
 
 }  // namespace
