@@ -33,6 +33,29 @@ constexpr bool SlotLevelInRange32(uint32_t slot, int32_t level) {
     }
 }
 
+// Traits an operation may state: it reads the rule image; it keeps the destination's T in every row.
+template <class Op>
+constexpr bool ReadsRule() {
+    if constexpr (requires { Op::kReadsRule; }) return Op::kReadsRule;
+    return false;
+}
+template <class Op>
+constexpr bool KeepsDestinationT() {
+    if constexpr (requires { Op::kKeepsDestinationT; }) return Op::kKeepsDestinationT;
+    return false;
+}
+
+// The transparency byte a 32-bit kernel of the row writes.
+template <AlphaRow Row>
+constexpr uint32_t RowTransparency32(uint32_t source, uint32_t destination) {
+    uint32_t sT = source >> 24;
+    uint32_t dT = destination >> 24;
+    if constexpr (Row == AlphaCopy) return sT;
+    if constexpr (Row == AlphaAdd) return sT + dT > 255 ? sT + dT - 255 : 0;
+    if constexpr (Row == AlphaSubtract) return dT + 255 - sT > 255 ? 255 : dT + 255 - sT;
+    return dT;
+}
+
 // The three row pointers of a call, advanced together.
 struct RowWalk {
     uint8_t* destination;

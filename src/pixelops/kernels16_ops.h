@@ -110,21 +110,19 @@ struct AndMaskOp {
     }
 };
 
-struct AddOp {
-    static constexpr uint32_t kSlot = OpAdd;
+// An operation that is one look-up of both channels in the call's row of a table.
+template <uint32_t Slot, const uint8_t* Context::*TableRowOf>
+struct TableRowOp {
+    static constexpr uint32_t kSlot = Slot;
     template <AlphaRow Row>
     static uint16_t Pixel(uint32_t s, uint32_t d, uint32_t, const Context& k) {
-        return Lookup(k.addRow, s, d) | Bit15<Row>(s, d);
+        return Lookup(k.*TableRowOf, s, d) | Bit15<Row>(s, d);
     }
 };
 
-struct SubOp {
-    static constexpr uint32_t kSlot = OpSub;
-    template <AlphaRow Row>
-    static uint16_t Pixel(uint32_t s, uint32_t d, uint32_t, const Context& k) {
-        return Lookup(k.subRow, s, d) | Bit15<Row>(s, d);
-    }
-};
+using AddOp = TableRowOp<OpAdd, &Context::addRow>;
+using SubOp = TableRowOp<OpSub, &Context::subRow>;
+using BlendOp = TableRowOp<OpBlend, &Context::blendRow>;
 
 // The flagged forms: bit 15 of the source chooses between the operation and the scaled source alone, so the
 // only skip they know is the key.
@@ -167,14 +165,6 @@ struct LightenOp {
     template <AlphaRow Row>
     static uint16_t Pixel(uint32_t s, uint32_t d, uint32_t, const Context& k) {
         return Lookup(k.lightenRow, s, 0x7FFF) | Bit15<Row>(s, d);
-    }
-};
-
-struct BlendOp {
-    static constexpr uint32_t kSlot = OpBlend;
-    template <AlphaRow Row>
-    static uint16_t Pixel(uint32_t s, uint32_t d, uint32_t, const Context& k) {
-        return Lookup(k.blendRow, s, d) | Bit15<Row>(s, d);
     }
 };
 
@@ -250,12 +240,6 @@ constexpr SkipMode SkipModeFor(uint32_t flags) {
     } else {
         return SkipModeOf(options);
     }
-}
-
-template <class Op>
-constexpr bool ReadsRule() {
-    if constexpr (requires { Op::kReadsRule; }) return Op::kReadsRule;
-    return false;
 }
 
 template <class Op>

@@ -41,32 +41,29 @@ struct Operation<CopyTag> : Replaces {
     }
 };
 
-template <>
-struct Operation<AddTag> {
+// The scaled source that add, subtract and XOR combine with the destination; subtract rounds it up.
+template <bool Alpha, bool RoundUp>
+inline V ScaledSource(V s16, const Context& k) {
+    V w = Alpha ? LevelledSourceWeight(s16, k) : Words(k.level);
+    return RoundUp ? ScaleUp(s16, w) : Scale(s16, w);
+}
+
+// Add, subtract and XOR: the scaled source combined with the destination bytes.
+template <bool RoundUp, V (*Combine)(V destination, V amount)>
+struct CombinesScaledSource {
     template <bool Alpha>
     static V Half(V s16, V, V, const Context& k) {
-        return Scale(s16, Alpha ? LevelledSourceWeight(s16, k) : Words(k.level));
+        return ScaledSource<Alpha, RoundUp>(s16, k);
     }
-    static V Finish(V t, V d) { return AddsU8(d, t); }
+    static V Finish(V t, V d) { return Combine(d, t); }
 };
 
 template <>
-struct Operation<SubTag> {
-    template <bool Alpha>
-    static V Half(V s16, V, V, const Context& k) {
-        return ScaleUp(s16, Alpha ? LevelledSourceWeight(s16, k) : Words(k.level));
-    }
-    static V Finish(V t, V d) { return SubsU8(d, t); }
-};
-
+struct Operation<AddTag> : CombinesScaledSource<false, AddsU8> {};
 template <>
-struct Operation<XorTag> {
-    template <bool Alpha>
-    static V Half(V s16, V, V, const Context& k) {
-        return Scale(s16, Alpha ? LevelledSourceWeight(s16, k) : Words(k.level));
-    }
-    static V Finish(V t, V d) { return Xor(d, t); }
-};
+struct Operation<SubTag> : CombinesScaledSource<true, SubsU8> {};
+template <>
+struct Operation<XorTag> : CombinesScaledSource<false, Xor> {};
 
 template <>
 struct Operation<BrightnessTag> : Replaces {

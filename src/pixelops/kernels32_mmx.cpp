@@ -71,17 +71,6 @@ struct RuleSoftTag {
     static constexpr bool kReadsRule = true;
 };
 
-template <class Tag>
-constexpr bool KeepsDestinationT() {
-    if constexpr (requires { Tag::kKeepsDestinationT; }) return Tag::kKeepsDestinationT;
-    return false;
-}
-template <class Tag>
-constexpr bool ReadsRule() {
-    if constexpr (requires { Tag::kReadsRule; }) return Tag::kReadsRule;
-    return false;
-}
-
 #if ORVENTIS_KERNELS_X86
 
 namespace sse2 {
@@ -298,16 +287,6 @@ struct Operation<RuleSoftTag> {
     }
 };
 
-template <AlphaRow Row>
-inline uint32_t RowTransparency(uint32_t s, uint32_t d) {
-    uint32_t sT = Transparency(s);
-    uint32_t dT = Transparency(d);
-    if constexpr (Row == AlphaCopy) return sT;
-    if constexpr (Row == AlphaAdd) return 255 - std::min<uint32_t>(255, 510 - dT - sT);
-    if constexpr (Row == AlphaSubtract) return std::min<uint32_t>(255, dT + 255 - sT);
-    return dT;
-}
-
 template <class Tag, AlphaRow Row, bool Alpha>
 void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
     constexpr AlphaRow kRow = KeepsDestinationT<Tag>() ? AlphaPreserve : Row;
@@ -320,7 +299,7 @@ void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
             uint32_t rule = 0;
             if constexpr (ReadsRule<Tag>()) rule = r[x];
             uint32_t colour = Operation<Tag>::template Colour<Alpha>(s[x] & k.mask, d[x], rule, k);
-            d[x] = (colour & 0xFFFFFF) | RowTransparency<kRow>(s[x], d[x]) << 24;
+            d[x] = (colour & 0xFFFFFF) | RowTransparency32<kRow>(s[x], d[x]) << 24;
         }
     }
 }

@@ -33,18 +33,8 @@ inline uint32_t PerChannel(F f) {
     return f(0) | f(1) << 8 | f(2) << 16;
 }
 
-template <AlphaRow Row>
-inline uint32_t RowTransparency(uint32_t s, uint32_t d) {
-    uint32_t sT = Transparency(s);
-    uint32_t dT = Transparency(d);
-    if constexpr (Row == AlphaCopy) return sT;
-    if constexpr (Row == AlphaAdd) return 255 - std::min<uint32_t>(255, 510 - dT - sT);
-    if constexpr (Row == AlphaSubtract) return 255 - (sT > dT ? sT - dT : 0);
-    return dT;
-}
-
 // Each operation: Colour<alpha>(masked source, source, destination, rule, context) gives the three colour
-// bytes. kSlot picks the level range; kKeepsDestT marks the one kernel that keeps T in every row.
+// bytes. kSlot picks the level range; kKeepsDestinationT marks the one kernel that keeps T in every row.
 struct CopyOp {
     static constexpr uint32_t kSlot = OpCopy;
     template <bool Alpha>
@@ -120,7 +110,7 @@ struct BlendOp {
 
 struct BlendLayerOp {
     static constexpr uint32_t kSlot = OpBlendLayer;
-    static constexpr bool kKeepsDestT = true;
+    static constexpr bool kKeepsDestinationT = true;
     template <bool Alpha>
     static uint32_t Colour(uint32_t sm, uint32_t s, uint32_t d, uint32_t, const Context& k) {
         uint32_t opacity = 255 - Transparency(d);
@@ -143,16 +133,6 @@ struct RuleSoftOp {
 };
 
 template <class Op>
-constexpr bool KeepsDestT() {
-    if constexpr (requires { Op::kKeepsDestT; }) return Op::kKeepsDestT;
-    return false;
-}
-template <class Op>
-constexpr bool ReadsRule() {
-    if constexpr (requires { Op::kReadsRule; }) return Op::kReadsRule;
-    return false;
-}
-template <class Op>
 constexpr bool TestsAlphaBitOnly() {
     if constexpr (requires { Op::kTestsAlphaBitOnly; }) return Op::kTestsAlphaBitOnly;
     return false;
@@ -160,7 +140,7 @@ constexpr bool TestsAlphaBitOnly() {
 
 template <class Op, AlphaRow Row, bool Mask, bool Alpha>
 void Rows(RowWalk walk, int32_t width, int32_t height, const Context& k) {
-    constexpr AlphaRow kRow = KeepsDestT<Op>() ? AlphaPreserve : Row;
+    constexpr AlphaRow kRow = KeepsDestinationT<Op>() ? AlphaPreserve : Row;
     for (; height > 0; --height, walk.Next()) {
         uint32_t* d = walk.Destination<uint32_t>();
         const uint32_t* s = walk.Source<uint32_t>();
@@ -175,7 +155,7 @@ void Rows(RowWalk walk, int32_t width, int32_t height, const Context& k) {
             uint32_t sm = Mask ? sp & k.mask : sp;
             uint32_t rule = 0;
             if constexpr (ReadsRule<Op>()) rule = r[x];
-            d[x] = Op::template Colour<Alpha>(sm, sp, dp, rule, k) | RowTransparency<kRow>(sp, dp) << 24;
+            d[x] = Op::template Colour<Alpha>(sm, sp, dp, rule, k) | RowTransparency32<kRow>(sp, dp) << 24;
         }
     }
 }
