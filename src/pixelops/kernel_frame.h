@@ -56,7 +56,7 @@ constexpr uint32_t RowTransparency32(uint32_t source, uint32_t destination) {
     return dT;
 }
 
-// The three row pointers of a call, advanced together.
+// The three row pointers of a call (at least one row), advanced together.
 struct RowWalk {
     uint8_t* destination;
     const uint8_t* source;
@@ -86,9 +86,13 @@ struct RowWalk {
         return reinterpret_cast<const T*>(rule);
     }
 
-    void Next() {
+    // Counts a row done; moves to the next one only when one is left, so no pointer ever points past the
+    // last row.
+    bool NextRow(int32_t& rowsLeft) {
+        if (--rowsLeft <= 0) return false;
         destination += destinationPitch;
         source += sourcePitch;
         if (rule) rule += rulePitch;
+        return true;
     }
 };

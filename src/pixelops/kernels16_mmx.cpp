@@ -228,7 +228,7 @@ template <class Op, AlphaRow Row, SkipMode Mode>
 struct MmxRows {
     static void Run(RowWalk walk, int32_t width, int32_t height, const Context& k) {
         const Lanes l(k);
-        for (; height > 0; --height, walk.Next()) {
+        do {
             uint8_t* d = walk.destination;
             const uint8_t* s = walk.source;
             const uint8_t* r = walk.rule;
@@ -262,7 +262,7 @@ struct MmxRows {
                 if constexpr (ReadsRule<Op>()) rule = rp[x];
                 Step<Op, Row, Mode>(dp[x], sp[x], rule, k);
             }
-        }
+        } while (walk.NextRow(height));
     }
 };
 
@@ -287,7 +287,7 @@ using RuleHardGroup = RuleHardOp;
 template <class Op, AlphaRow Row, SkipMode Mode>
 struct MmxRows {
     static void Run(RowWalk walk, int32_t width, int32_t height, const Context& k) {
-        for (; height > 0; --height, walk.Next()) {
+        do {
             uint16_t* d = walk.Destination<uint16_t>();
             const uint16_t* s = walk.Source<uint16_t>();
             const uint16_t* r = walk.Rule<uint16_t>();
@@ -296,7 +296,7 @@ struct MmxRows {
                 if constexpr (ReadsRule<Op>()) rule = r[x];
                 Step<Op, Row, Mode>(d[x], s[x], rule, k);
             }
-        }
+        } while (walk.NextRow(height));
     }
 };
 

@@ -12,7 +12,7 @@ using namespace kernels16;
 template <class Op, AlphaRow Row, SkipMode Mode>
 struct PlainRows {
     static void Run(RowWalk walk, int32_t width, int32_t height, const Context& k) {
-        for (; height > 0; --height, walk.Next()) {
+        do {
             uint16_t* d = walk.Destination<uint16_t>();
             const uint16_t* s = walk.Source<uint16_t>();
             if constexpr (std::is_same_v<Op, CopyOp> && Row == AlphaCopy && Mode == SkipMode::None) {
@@ -25,7 +25,7 @@ struct PlainRows {
                 if constexpr (ReadsRule<Op>()) rule = r[x];
                 Step<Op, Row, Mode>(d[x], s[x], rule, k);
             }
-        }
+        } while (walk.NextRow(height));
     }
 };
 

@@ -140,7 +140,7 @@ template <class Tag, AlphaRow Row, bool Alpha>
 void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
     const V mask = Pixels(k.mask);
     const int32_t count = pairs * 2;
-    for (; height > 0; --height, walk.Next()) {
+    do {
         uint8_t* d = walk.destination;
         const uint8_t* s = walk.source;
         const uint8_t* r = walk.rule;
@@ -155,5 +155,5 @@ void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
             if constexpr (ReadsRule<Tag>()) rule = LoadPair(r + 4 * x);
             StorePair(d + 4 * x, Step<Tag, Row, Alpha>(LoadPair(s + 4 * x), LoadPair(d + 4 * x), rule, mask, k));
         }
-    }
+    } while (walk.NextRow(height));
 }

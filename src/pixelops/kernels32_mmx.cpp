@@ -291,7 +291,7 @@ template <class Tag, AlphaRow Row, bool Alpha>
 void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
     constexpr AlphaRow kRow = KeepsDestinationT<Tag>() ? AlphaPreserve : Row;
     const int32_t count = pairs * 2;
-    for (; height > 0; --height, walk.Next()) {
+    do {
         uint32_t* d = walk.Destination<uint32_t>();
         const uint32_t* s = walk.Source<uint32_t>();
         const uint32_t* r = walk.Rule<uint32_t>();
@@ -301,7 +301,7 @@ void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
             uint32_t colour = Operation<Tag>::template Colour<Alpha>(s[x] & k.mask, d[x], rule, k);
             d[x] = (colour & 0xFFFFFF) | RowTransparency32<kRow>(s[x], d[x]) << 24;
         }
-    }
+    } while (walk.NextRow(height));
 }
 
 }  // namespace portable

@@ -141,7 +141,7 @@ constexpr bool TestsAlphaBitOnly() {
 template <class Op, AlphaRow Row, bool Mask, bool Alpha>
 void Rows(RowWalk walk, int32_t width, int32_t height, const Context& k) {
     constexpr AlphaRow kRow = KeepsDestinationT<Op>() ? AlphaPreserve : Row;
-    for (; height > 0; --height, walk.Next()) {
+    do {
         uint32_t* d = walk.Destination<uint32_t>();
         const uint32_t* s = walk.Source<uint32_t>();
         const uint32_t* r = walk.Rule<uint32_t>();
@@ -157,7 +157,7 @@ void Rows(RowWalk walk, int32_t width, int32_t height, const Context& k) {
             if constexpr (ReadsRule<Op>()) rule = r[x];
             d[x] = Op::template Colour<Alpha>(sm, sp, dp, rule, k) | RowTransparency32<kRow>(sp, dp) << 24;
         }
-    }
+    } while (walk.NextRow(height));
 }
 
 template <class Op, AlphaRow Row>

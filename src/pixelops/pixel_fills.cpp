@@ -7,7 +7,10 @@ namespace {
 template <class Pixel, class F>
 void EachRow(void* destination, int32_t pitch, int32_t height, F f) {
     auto* row = static_cast<uint8_t*>(destination);
-    for (; height > 0; --height, row += pitch) f(reinterpret_cast<Pixel*>(row));
+    for (int32_t y = 0; y < height; ++y) {
+        if (y > 0) row += pitch;  // never past the last row
+        f(reinterpret_cast<Pixel*>(row));
+    }
 }
 
 template <class Pixel>
