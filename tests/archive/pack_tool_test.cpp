@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,16 +9,13 @@
 #include "damaged_packs.h"
 #include "pack_fixture.h"
 #include "platform/text_encoding.h"
+#include "test_support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test_support::ToolRun;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,30 +24,7 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-ToolRun RunTool(const std::vector<std::string>& args) {
-    test_support::TempDir capture;
-    std::string outPath = capture.Path() + "/out";
-    std::string errPath = capture.Path() + "/err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(ORVENTIS_TOOL)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(ORVENTIS_TOOL, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ToolRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
-}
+ToolRun RunTool(const std::vector<std::string>& args) { return test_support::RunTool(ORVENTIS_TOOL, args); }
 
 std::vector<std::string> SortedLines(const std::string& text) {
     std::vector<std::string> lines;

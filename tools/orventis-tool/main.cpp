@@ -13,6 +13,7 @@ namespace {
 const ToolCommandEntry kCommands[] = {
     {"pack", PackCommand, kPackUsage},
     {"script", ScriptCommand, kScriptUsage},
+    {"picture", PictureCommand, kPictureUsage},
     {nullptr, nullptr, nullptr},
 };
 

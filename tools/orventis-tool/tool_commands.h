@@ -21,3 +21,7 @@ int PackCommand(const std::vector<std::string>& args);
 // script check|run: compile a scenario, or run it with the engine's own commands (script_command.cpp).
 extern const char kScriptUsage[];
 int ScriptCommand(const std::vector<std::string>& args);
+
+// picture IN OUT.bmp: decode a picture with the engine's loaders and save it as BMP (picture_command.cpp).
+extern const char kPictureUsage[];
+int PictureCommand(const std::vector<std::string>& args);

@@ -1,0 +1,69 @@
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "dxdraw/dxdraw.h"
+#include "dxdraw/picture_decoders.h"
+#include "dxdraw/surfaces.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "tool_commands.h"
+
+const char kPictureUsage[] = "picture IN OUT.bmp   (IN: a file, or PACK:ENTRY)";
+
+namespace {
+
+bool StartsWith(const std::vector<uint8_t>& bytes, const char* magic, size_t n) {
+    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+}
+
+// The bytes of a file, or of an entry when the name is PACK:ENTRY and no such file exists.
+// A missing entry raises the archive's error, which the tool prints.
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& in, std::string* error) {
+    size_t colon = in.rfind(':');
+    if (platform::IsRegularFile(in) || colon == std::string::npos) {
+        std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(in);
+        if (!bytes) *error = "cannot read " + in;
+        return bytes;
+    }
+    std::string packPath = in.substr(0, colon);
+    ArchiveHandle pack(OpenArchive(packPath.c_str()));
+    if (!pack) {
+        *error = "cannot open pack " + packPath;
+        return std::nullopt;
+    }
+    std::string entry = platform::Utf8ToCp932(in.substr(colon + 1));
+    uint32_t size = 0;
+    ArchiveBuffer content(LoadArchiveEntry(pack.get(), entry.c_str(), nullptr, &size));
+    return std::vector<uint8_t>(content.get(), content.get() + size);
+}
+
+// The engine's loader for the picture's kind: JPEG and TIFF through their decoders, HBM into the 16-bit
+// surface that alone reads it, BMP and PNG through the 32-bit surface's load.
+RefPtr<Surface> Decode(const std::vector<uint8_t>& bytes) {
+    if (StartsWith(bytes, "\xFF\xD8", 2)) return RefPtr<Surface>::Adopt(LoadJpegSurface(bytes));
+    if (StartsWith(bytes, "II*\0", 4) || StartsWith(bytes, "MM\0*", 4)) {
+        std::optional<PackedDib> dib = LoadTiffDib(bytes);
+        RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(32));
+        if (!dib || !surface->SetFromPackedDib(dib->Bytes())) return {};
+        return surface;
+    }
+    RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(StartsWith(bytes, "HBM", 3) ? 16 : 32));
+    if (!surface->LoadFromBytes(bytes)) return {};
+    return surface;
+}
+
+}  // namespace
+
+int PictureCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2) return ToolFail(std::string("usage: orventis-tool ") + kPictureUsage);
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = ReadInput(args[0], &error);
+    if (!bytes) return ToolFail(error);
+    RefPtr<Surface> surface = Decode(*bytes);
+    if (!surface) return ToolFail("cannot decode picture " + args[0]);
+    if (!surface->SaveBmp(args[1].c_str())) return ToolFail("cannot write " + args[1]);
+    return 0;
+}
