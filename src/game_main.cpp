@@ -24,6 +24,7 @@
 #include "resources/menu_resources.h"
 #include "script/script_services.h"
 #include "settings.h"
+#include "surface.h"
 
 std::string BaseFolder;
 Archive* SystemArchive = nullptr;
@@ -279,7 +280,7 @@ int ProgramMain(int argc, char** argv) {
         return 1;
     }
     pending::AllocMatrixStack(128);
-    pending::ClearSurfaceRegistry();
+    ClearSurfaceRegistry();
     int code = 1;
     {
         auto app = std::make_unique<GameApp>();

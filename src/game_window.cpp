@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "resources/menu_resources.h"
 #include "settings.h"
+#include "surface.h"
 
 GameApp* TheApp = nullptr;
 
@@ -69,7 +70,7 @@ intptr_t GameWindow::HandleMessage(const platform::WindowMessage& m) {
             if (m.value) {
                 active = 1;
                 if (device) device->SetActive();
-                pending::RestoreLostSurfaces();
+                RestoreLostSurfaces();
             } else {
                 if (device) device->SetInactive();
                 active = 0;

@@ -21,8 +21,6 @@ int g_loadSlot = 0;
 
 void AllocMatrixStack(int) {}
 void FreeMatrixStack() {}
-void ClearSurfaceRegistry() {}
-void RestoreLostSurfaces() {}
 
 void CreateRootGroup() {}
 void DestroyRootGroup() {}

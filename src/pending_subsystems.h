@@ -10,11 +10,9 @@
 
 namespace pending {
 
-// Matrix stack and surface registry.
+// Matrix stack.
 void AllocMatrixStack(int entries);
 void FreeMatrixStack();
-void ClearSurfaceRegistry();
-void RestoreLostSurfaces();
 
 // Display tree: the root group and the main screen with its frame skip.
 void CreateRootGroup();

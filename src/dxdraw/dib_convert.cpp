@@ -82,7 +82,11 @@ void RowTo32(const DibLayout& dib, const Palette& palette, const uint8_t* s, uin
             }
             break;
         case 24:
-            for (int32_t x = 0; x < w; ++x, s += 3, d += 4) Put32(d, s[0], s[1], s[2], 0);
+            // Whole words, so that the loop compiles to shuffles.
+            for (int32_t x = 0; x < w; ++x, s += 3, d += 4) {
+                uint32_t v = s[0] | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16;
+                std::memcpy(d, &v, 4);
+            }
             break;
         case 32:
             // The DIB's fourth byte is alpha; the surface's is transparency.

@@ -93,6 +93,32 @@ TEST_F(StretchTest, BothDirectionsMatchTheBoxAverage) {
             }
 }
 
+TEST_F(StretchTest, LongRunsAverageExactly) {
+    // 997 columns into 7 and 1000 rows into 3: runs of about 142 and 333 pixels of any values.
+    auto pixel = [](int32_t x, int32_t y) {
+        uint32_t h = static_cast<uint32_t>(x * 2654435761u + y * 40503u);
+        return Bgrt{uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24)};
+    };
+    RefPtr<Surface32> wide = Make(997, 1, pixel);
+    RefPtr<Surface32> d = Make(7, 1, [](int32_t, int32_t) { return Bgrt{}; });
+    d->StretchBlit({0, 0, 7, 1}, wide.Get(), {0, 0, 997, 1});
+    for (int32_t j = 0; j < 7; ++j) {
+        uint32_t sum = 0;
+        int32_t first = j * 997 / 7, end = (j + 1) * 997 / 7;
+        for (int32_t x = first; x < end; ++x) sum += pixel(x, 0).g;
+        EXPECT_EQ(Pixel32(*d, j, 0).g, sum / (end - first)) << j;
+    }
+    RefPtr<Surface32> tall = Make(1, 1000, pixel);
+    RefPtr<Surface32> d2 = Make(1, 3, [](int32_t, int32_t) { return Bgrt{}; });
+    d2->StretchBlit({0, 0, 1, 3}, tall.Get(), {0, 0, 1, 1000});
+    for (int32_t i = 0; i < 3; ++i) {
+        uint32_t sum = 0;
+        int32_t first = i * 1000 / 3, end = (i + 1) * 1000 / 3;
+        for (int32_t y = first; y < end; ++y) sum += pixel(0, y).t;
+        EXPECT_EQ(Pixel32(*d2, 0, i).t, sum / (end - first)) << i;
+    }
+}
+
 TEST_F(StretchTest, EmptyOrOutsideRectanglesDrawNothing) {
     RefPtr<Surface32> source = Make(4, 4, [](int32_t, int32_t) { return Bgrt{1, 2, 3, 0}; });
     RefPtr<Surface32> d = Make(4, 4, [](int32_t, int32_t) { return Bgrt{}; });

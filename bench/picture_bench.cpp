@@ -1,0 +1,172 @@
+// Picture decoding and the thumbnail stretch: an 800 x 600 JPEG and PNG, and 800 x 600 to 140 x 105.
+// The *Library benchmarks decode the same bytes with the library alone, for the loaders' overhead.
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <span>
+#include <vector>
+
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include "dxdraw/dxdraw.h"
+#include "dxdraw/picture_decoders.h"
+#include "dxdraw/surfaces.h"
+#include "pixelops/pixel_ops.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+// Smooth gradients with a little noise, roughly like a background picture.
+std::vector<uint8_t> PictureRgba() {
+    std::vector<uint8_t> rgba(size_t{kWidth} * kHeight * 4);
+    std::mt19937 random(1);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = rgba.data() + (size_t(y) * kWidth + x) * 4;
+            int noise = static_cast<int>(random() % 9) - 4;
+            p[0] = static_cast<uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
+            p[1] = static_cast<uint8_t>(std::clamp(y * 255 / kHeight + noise, 0, 255));
+            p[2] = static_cast<uint8_t>(std::clamp((x + y) * 255 / (kWidth + kHeight) - noise, 0, 255));
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
+    std::vector<uint8_t> out(size);
+    png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgba) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(kWidth * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint8_t* in = rgba.data() + size_t{cinfo.next_scanline} * kWidth * 4;
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c) row[x * 3 + c] = in[x * 4 + c];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+const std::vector<uint8_t>& Rgba() {
+    static const std::vector<uint8_t> rgba = PictureRgba();
+    return rgba;
+}
+const std::vector<uint8_t>& Jpeg() {
+    static const std::vector<uint8_t> jpeg = EncodeJpeg(Rgba());
+    return jpeg;
+}
+const std::vector<uint8_t>& Png() {
+    static const std::vector<uint8_t> png = EncodePng(Rgba());
+    return png;
+}
+
+void BM_JpegDecodeToSurface(benchmark::State& state) {
+    Jpeg();  // encoded once, outside the timing
+    for (auto _ : state) {
+        RefPtr<Surface32> surface = RefPtr<Surface32>::Adopt(LoadJpegSurface(Jpeg()));
+        benchmark::DoNotOptimize(surface.Get());
+    }
+    state.SetLabel(std::to_string(Jpeg().size()) + " bytes");
+}
+BENCHMARK(BM_JpegDecodeToSurface)->Unit(benchmark::kMillisecond);
+
+void BM_JpegDecodeLibrary(benchmark::State& state) {
+    Jpeg();
+    std::vector<uint8_t> rgb(size_t{kWidth} * kHeight * 3);
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo{};
+        jpeg_error_mgr errors{};
+        cinfo.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, Jpeg().data(), Jpeg().size());
+        jpeg_read_header(&cinfo, TRUE);
+        jpeg_start_decompress(&cinfo);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = rgb.data() + size_t{cinfo.output_scanline} * kWidth * 3;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+}
+BENCHMARK(BM_JpegDecodeLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_PngDecodeToSurface(benchmark::State& state) {
+    Png();
+    for (auto _ : state) {
+        RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(32));
+        std::optional<PackedDib> dib = LoadPngFromMemory(Png());
+        surface->SetFromPackedDib(dib->Bytes());
+        benchmark::DoNotOptimize(surface.Get());
+    }
+    state.SetLabel(std::to_string(Png().size()) + " bytes");
+}
+BENCHMARK(BM_PngDecodeToSurface)->Unit(benchmark::kMillisecond);
+
+void BM_PngDecodeLibrary(benchmark::State& state) {
+    Png();
+    std::vector<uint8_t> rgb(size_t{kWidth} * kHeight * 3);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, Png().data(), Png().size());
+        image.format = PNG_FORMAT_BGR;
+        png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+}
+BENCHMARK(BM_PngDecodeLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_StretchThumbnail(benchmark::State& state) {
+    InitPixelKernels();
+    RefPtr<Surface32> source = RefPtr<Surface32>::Adopt(LoadJpegSurface(Jpeg()));
+    RefPtr<Surface32> thumbnail = RefPtr<Surface32>::Adopt(new Surface32);
+    thumbnail->Create(140, 105);
+    for (auto _ : state) {
+        thumbnail->StretchBlit({0, 0, 140, 105}, source.Get(), {0, 0, kWidth, kHeight});
+        benchmark::DoNotOptimize(thumbnail->PixelAddress(0, 0));
+    }
+}
+BENCHMARK(BM_StretchThumbnail)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
