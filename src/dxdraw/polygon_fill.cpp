@@ -155,6 +155,9 @@ int DrawTexturedPolygon(Surface& target, Surface* source, const Point16 (&points
     const Surface* rule = RuleImageFor(target, params, &ruleValid);
     PixelOp op = LookupPixelOp(table, params.flags);
     if (!ruleValid || !op) return 0;
+    bool levelInRange = target.FormatDepth() == 16 ? PixelOpLevelInRange16(params.flags, params.level)
+                                                   : PixelOpLevelInRange32(params.flags, params.level);
+    if (!levelInRange) return 1;
     Texturing t{&target, source, rule,
                 op,      params, clip ? RectIntersection(*clip, target.ClipRect()) : target.ClipRect()};
     if constexpr (N == 3)

@@ -17,6 +17,8 @@ int Surface16::Blit(int32_t x, int32_t y, Surface* source, const Rect* sourceRec
     bool mmx = g_mmxEnabled != 0;
     PixelOp op = LookupPixelOp(mmx ? PixelOpTable16Mmx : PixelOpTable16, p.flags);
     if (!op) return 0;
+    // The kernels draw nothing at a level outside the operation's range: nothing becomes dirty either.
+    if (!PixelOpLevelInRange16(p.flags, p.level)) return 1;
     op(run->destinationPixels, run->sourcePixels, run->rulePixels, run->destination.Width(), &p, run->destinationPitch,
        run->sourcePitch, run->rulePitch, run->destination.Height());
     if (mmx) EndMmxState();

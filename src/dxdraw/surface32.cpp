@@ -28,6 +28,9 @@ int Surface32::Blit(int32_t x, int32_t y, Surface* source, const Rect* sourceRec
     }
     PixelOp plain = LookupPixelOp(PixelOpTable32, p.flags);
     PixelOp mmx = g_mmxEnabled ? LookupPixelOp(PixelOpTable32Mmx, p.flags) : nullptr;
+    if (!mmx && !plain) return 0;
+    // The kernels draw nothing at a level outside the operation's range: nothing becomes dirty either.
+    if (!PixelOpLevelInRange32(p.flags, p.level)) return 1;
     int32_t width = run->destination.Width();
     int32_t height = run->destination.Height();
     if (mmx) {
@@ -43,7 +46,6 @@ int Surface32::Blit(int32_t x, int32_t y, Surface* source, const Rect* sourceRec
                   run->rulePitch, height);
         }
     } else {
-        if (!plain) return 0;
         plain(run->destinationPixels, run->sourcePixels, run->rulePixels, width, &p, run->destinationPitch,
               run->sourcePitch, run->rulePitch, height);
     }

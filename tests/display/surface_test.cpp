@@ -225,6 +225,30 @@ TEST_F(SurfaceTest, MissingOperationsAnswerZeroAndDrawNothing) {
     EXPECT_EQ(Pixel16(*d16, 1, 1), 0);
 }
 
+TEST_F(SurfaceTest, LevelsOutsideTheRangeDrawNothingAndDirtyNothing) {
+    RefPtr<Surface> d16 = Make16(2, 2, [](int32_t, int32_t) { return uint16_t(0x0001); });
+    RefPtr<Surface> s16 = Make16(2, 2, [](int32_t, int32_t) { return uint16_t(0x7C00); });
+    BlendParams p;
+    p.flags = OpBlend;
+    p.level = 33;
+    EXPECT_EQ(d16->Blit(0, 0, s16.Get(), nullptr, nullptr, &p), 1);
+    EXPECT_EQ(d16->DirtyRect(), Rect{});
+    EXPECT_EQ(Pixel16(*d16, 1, 1), 0x0001);
+    RefPtr<Surface> d32 = Make32(2, 2, Black);
+    RefPtr<Surface> s32 = Make32(2, 2, Pattern);
+    p.flags = OpAdd;
+    p.level = 257;
+    for (int mmx : {0, 1}) {
+        MmxScope scope(mmx);
+        EXPECT_EQ(d32->Blit(0, 0, s32.Get(), nullptr, nullptr, &p), 1);
+        EXPECT_EQ(d32->DirtyRect(), Rect{});
+    }
+    const Point16 points[3] = {{0, 0}, {2, 0}, {0, 2}};
+    EXPECT_EQ(d32->DrawTexturedTriangle(points, s32.Get(), points, nullptr, &p), 1);
+    EXPECT_EQ(d32->DirtyRect(), Rect{});
+    EXPECT_EQ(Pixel32(*d32, 0, 0), Bgrt{});
+}
+
 TEST_F(SurfaceTest, RuleOperationsNeedARuleImageOfTheFormatAndClipToIt) {
     RefPtr<Surface> d = Make16(4, 4, [](int32_t, int32_t) { return uint16_t(0x0001); });
     RefPtr<Surface> s = Make16(4, 4, [](int32_t, int32_t) { return uint16_t(0x7C00); });
