@@ -16,22 +16,6 @@ MessageBoxPresenter g_presenter;
 MessageAnswerSource g_answerSource;
 MessageBoxRecorder* g_recorder = nullptr;
 
-std::vector<MessageAnswer> ButtonsOf(MessageButtons buttons) {
-    switch (buttons) {
-        case MessageButtons::Ok:
-            return {MessageAnswer::Ok};
-        case MessageButtons::OkCancel:
-            return {MessageAnswer::Ok, MessageAnswer::Cancel};
-        case MessageButtons::YesNo:
-            return {MessageAnswer::Yes, MessageAnswer::No};
-        case MessageButtons::YesNoCancel:
-            return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
-        case MessageButtons::AbortRetryIgnore:
-            return {MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore};
-    }
-    return {MessageAnswer::Ok};
-}
-
 const char* ButtonLabel(MessageAnswer answer) {
     switch (answer) {
         case MessageAnswer::Ok:
@@ -66,7 +50,7 @@ MessageAnswer ShowOnStderr(const MessageBoxRequest& request) {
 MessageAnswer ShowWithSdl(const MessageBoxRequest& request) {
     std::string caption = Cp932ToUtf8(request.caption);
     std::string text = Cp932ToUtf8(request.text);
-    std::vector<MessageAnswer> answers = ButtonsOf(request.buttons);
+    std::vector<MessageAnswer> answers = AnswersOf(request.buttons);
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (size_t i = 0; i < answers.size(); ++i) {
         SDL_MessageBoxButtonData b{};
@@ -92,8 +76,24 @@ MessageAnswer ShowWithSdl(const MessageBoxRequest& request) {
 
 }  // namespace
 
+std::vector<MessageAnswer> AnswersOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return {MessageAnswer::Ok};
+        case MessageButtons::OkCancel:
+            return {MessageAnswer::Ok, MessageAnswer::Cancel};
+        case MessageButtons::YesNo:
+            return {MessageAnswer::Yes, MessageAnswer::No};
+        case MessageButtons::YesNoCancel:
+            return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
+        case MessageButtons::AbortRetryIgnore:
+            return {MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore};
+    }
+    return {MessageAnswer::Ok};
+}
+
 MessageAnswer DefaultAnswer(const MessageBoxRequest& request) {
-    std::vector<MessageAnswer> answers = ButtonsOf(request.buttons);
+    std::vector<MessageAnswer> answers = AnswersOf(request.buttons);
     size_t index = request.defaultButton >= 0 ? static_cast<size_t>(request.defaultButton) : 0;
     return index < answers.size() ? answers[index] : answers.front();
 }

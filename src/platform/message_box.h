@@ -23,6 +23,9 @@ struct MessageBoxRequest {
     int defaultButton = 0;  // index into the buttons, 0 = first
 };
 
+// The answers of a box's buttons, in the order they are shown.
+std::vector<MessageAnswer> AnswersOf(MessageButtons buttons);
+
 // The answer a box gives when nobody is asked (headless runs): its default button.
 MessageAnswer DefaultAnswer(const MessageBoxRequest& request);
 

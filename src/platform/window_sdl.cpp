@@ -15,6 +15,7 @@
 #include "platform/key_table_sdl.h"
 #include "platform/message_box.h"
 #include "platform/playback.h"
+#include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
 
@@ -79,7 +80,10 @@ uint8_t ModifiersOf(uint16_t mod) {
 class SdlWindow final : public Window, public DisplayDevice, public InputDevice, public PlaybackTarget {
 public:
     ~SdlWindow() override {
-        if (g_window == this) g_window = nullptr;
+        if (g_window == this) {
+            g_window = nullptr;
+            SetMessageBoxPresenter(nullptr);
+        }
         if (ActiveDisplay() == this) SetActiveDisplay(nullptr);
         if (ActiveInputDevice() == this) SetActiveInputDevice(nullptr);
         imguiRenderer_.reset();
@@ -117,9 +121,13 @@ public:
         picture_.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
         fullScreen_ = config.fullScreen;
         if (!InitImGui(error)) return false;
+        SDL_StopTextInput();  // the input method is on only while a dialog's edit field has the focus
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         g_window = this;
+        if (!IsHeadless())
+            SetMessageBoxPresenter(
+                [this](const MessageBoxRequest& r) -> std::optional<MessageAnswer> { return PresentMessageBox(r); });
         SetActiveDisplay(this);
         SetActiveInputDevice(this);
         return true;
@@ -178,11 +186,15 @@ public:
             SDL_WaitEventTimeout(nullptr, 16);
             PollSdl();
             NewImGuiFrame();
+            ImGui::BeginDisabled();  // the bar stays in sight but does nothing while a box is up
             DrawMenuBarContents(false);
+            ImGui::EndDisabled();
             open = overlay();
             ImGui::Render();
             Show();
         }
+        // Keys typed into the box are not the game's.
+        std::erase_if(queue_, [](const WindowMessage& m) { return m.kind == WindowMessageKind::Char; });
     }
 
     bool CapturePicture(const std::string& path, std::string* error) override {
@@ -290,6 +302,69 @@ public:
     }
 
 private:
+    // A message box drawn in the window over the frozen picture.
+    MessageAnswer PresentMessageBox(const MessageBoxRequest& request) {
+        std::vector<MessageAnswer> answers = AnswersOf(request.buttons);
+        size_t defaultIndex = request.defaultButton >= 0 && static_cast<size_t>(request.defaultButton) < answers.size()
+                                  ? static_cast<size_t>(request.defaultButton)
+                                  : 0;
+        MessageAnswer escape = answers[defaultIndex];
+        for (MessageAnswer a : answers)
+            if (a == MessageAnswer::No || a == MessageAnswer::Cancel) escape = a;
+        std::string caption = Cp932ToUtf8(request.caption) + "###box";
+        std::string text = Cp932ToUtf8(request.text);
+        std::erase(text, '\r');
+        MessageAnswer answer = answers[defaultIndex];
+        bool first = true;
+        RunModal([&]() {
+            ImGuiIO& io = ImGui::GetIO();
+            ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                                    ImVec2(0.5f, 0.5f));
+            ImGui::Begin(
+                caption.c_str(), nullptr,
+                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+            ImGui::TextUnformatted(text.c_str());
+            ImGui::Spacing();
+            bool done = false;
+            for (size_t i = 0; i < answers.size(); ++i) {
+                if (i > 0) ImGui::SameLine();
+                if (i == defaultIndex && first) ImGui::SetKeyboardFocusHere();
+                if (ImGui::Button(ButtonText(answers[i]), ImVec2(80, 0))) {
+                    answer = answers[i];
+                    done = true;
+                }
+            }
+            first = false;
+            if (!done && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
+                answer = escape;
+                done = true;
+            }
+            ImGui::End();
+            return !done && !QuitSignalled();
+        });
+        return answer;
+    }
+
+    static const char* ButtonText(MessageAnswer answer) {
+        switch (answer) {
+            case MessageAnswer::Ok:
+                return "OK";
+            case MessageAnswer::Cancel:
+                return reinterpret_cast<const char*>(u8"キャンセル");
+            case MessageAnswer::Abort:
+                return reinterpret_cast<const char*>(u8"中止");
+            case MessageAnswer::Retry:
+                return reinterpret_cast<const char*>(u8"再試行");
+            case MessageAnswer::Ignore:
+                return reinterpret_cast<const char*>(u8"無視");
+            case MessageAnswer::Yes:
+                return reinterpret_cast<const char*>(u8"はい");
+            case MessageAnswer::No:
+                return reinterpret_cast<const char*>(u8"いいえ");
+        }
+        return "OK";
+    }
+
     bool Fail(std::string* error, const char* what) {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
         return false;
@@ -349,6 +424,13 @@ private:
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
         if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 1000.0f;
+        // The backend reads the pointer only while the window has the keyboard focus; the menu bar
+        // should answer the pointer whenever it is over the window.
+        if (!ActivePlayback() && SDL_GetMouseFocus() == window_) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+        }
         ImGui::NewFrame();
     }
 
@@ -482,7 +564,8 @@ private:
                 }
                 return false;
             case MenuItem::Kind::Item:
-                if (ImGui::MenuItem(MenuLabel(item.text, item.command).c_str(), nullptr, item.checked, !item.greyed))
+                if (ImGui::MenuItem(MenuLabel(item.text, item.command).c_str(), nullptr, item.checked, !item.greyed) &&
+                    takeCommands)
                     chosen_.push_back(item.command);
                 return false;
         }
@@ -496,7 +579,7 @@ private:
         NewImGuiFrame();
         bool open = DrawMenuBarContents(true);
         ImGui::Render();
-        while (open) {
+        while (open && !QuitSignalled()) {  // a termination signal closes the menu
             Show();
             SDL_WaitEventTimeout(nullptr, 16);
             PollSdl();
