@@ -27,6 +27,14 @@ bool DrawEdit(Dialog& dialog, ControlState& c) {
     return true;
 }
 
+// The items of a list or combo box; choosing one selects it.
+void DrawItems(Dialog& dialog, ControlState& c) {
+    for (size_t i = 0; i < c.items.size(); ++i)
+        if (ImGui::Selectable((Cp932ToUtf8(c.items[i]) + "##" + std::to_string(i)).c_str(),
+                              c.selection == static_cast<int>(i)))
+            dialog.Select(c.control.id, static_cast<int>(i));
+}
+
 void DrawControl(Dialog& dialog, ControlState& c) {
     const ControlTemplate& t = c.control;
     ImGui::SetCursorPos(ImVec2(static_cast<float>(t.rect.left), kTitleHeight + static_cast<float>(t.rect.top)));
@@ -56,10 +64,7 @@ void DrawControl(Dialog& dialog, ControlState& c) {
         }
         case ControlKind::ListBox:
             if (ImGui::BeginListBox(("##" + std::to_string(t.id)).c_str(), size)) {
-                for (size_t i = 0; i < c.items.size(); ++i)
-                    if (ImGui::Selectable((Cp932ToUtf8(c.items[i]) + "##" + std::to_string(i)).c_str(),
-                                          c.selection == static_cast<int>(i)))
-                        dialog.Select(t.id, static_cast<int>(i));
+                DrawItems(dialog, c);
                 ImGui::EndListBox();
             }
             break;
@@ -67,10 +72,7 @@ void DrawControl(Dialog& dialog, ControlState& c) {
             std::string preview = c.selection >= 0 ? Cp932ToUtf8(c.items[static_cast<size_t>(c.selection)]) : "";
             ImGui::SetNextItemWidth(size.x);
             if (ImGui::BeginCombo(("##" + std::to_string(t.id)).c_str(), preview.c_str())) {
-                for (size_t i = 0; i < c.items.size(); ++i)
-                    if (ImGui::Selectable((Cp932ToUtf8(c.items[i]) + "##" + std::to_string(i)).c_str(),
-                                          c.selection == static_cast<int>(i)))
-                        dialog.Select(t.id, static_cast<int>(i));
+                DrawItems(dialog, c);
                 ImGui::EndCombo();
             }
             break;
