@@ -54,6 +54,7 @@ int InitInput(const InputParams& params) {
         return 0;
     }
     Input = InputState{};
+    ActiveInputDevice()->SetRelativeMode(params.mouseMode == 1);
     g_config.initialised = true;
     return 1;
 }

@@ -47,6 +47,8 @@ public:
     virtual bool ReadMouse(MouseReading* mouse) = 0;
     // The pointer in picture coordinates; false when it is outside the 800 x 600 picture.
     virtual bool PointerInPicture(int32_t* x, int32_t* y) = 0;
+    // Relative mode: the pointer is hidden and held, and reads give the device's motion.
+    virtual void SetRelativeMode(bool on) = 0;
 };
 
 // The device the engine reads (not owned); null before the window exists.

@@ -271,6 +271,10 @@ public:
         return WindowToPicture(wx, wy, x, y);
     }
 
+    void SetRelativeMode(bool on) override {
+        if (!ActivePlayback()) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    }
+
     // PlaybackTarget
     void SetKey(uint8_t key, bool down) override {
         bool wasDown = playbackKeys_[key] != 0;
@@ -434,7 +438,14 @@ private:
         ImGui::NewFrame();
     }
 
+    // A greyed item's command is not sent, from the menu, its accelerator or a playback.
+    bool CommandAllowed(uint32_t command) const {
+        const MenuItem* item = menu_ ? menu_->Find(command) : nullptr;
+        return !item || !item->greyed;
+    }
+
     void PostCommand(uint32_t command) {
+        if (!CommandAllowed(command)) return;
         WindowMessage m;
         m.kind = WindowMessageKind::Command;
         m.value = command;

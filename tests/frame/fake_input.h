@@ -24,6 +24,7 @@ public:
         *y = pointerY;
         return pointerX >= 0 && pointerX < 800 && pointerY >= 0 && pointerY < 600;
     }
+    void SetRelativeMode(bool on) override { relative = on; }
     void Key(uint8_t key, bool down) { keys[key] = down ? 0x80 : 0; }
     void Button(int i, bool down) { mouse.buttons[i] = down ? 0x80 : 0; }
 
@@ -31,4 +32,5 @@ public:
     platform::MouseReading mouse;
     int32_t pointerX = 10, pointerY = 10;
     bool lost = false;
+    bool relative = false;
 };

@@ -104,7 +104,9 @@ TEST_F(InputTest, TypedCharacterIsSeenInHeldForOnePoll) {
 }
 
 TEST_F(InputTest, RelativeModeDoublesLargeMotionsAndClamps) {
+    EXPECT_FALSE(device.relative);
     Start(1);
+    EXPECT_TRUE(device.relative);
     SetInputCursor(100, 100);
     struct Case {
         int32_t dx, dy, x, y;
