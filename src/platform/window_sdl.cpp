@@ -153,6 +153,7 @@ public:
         attached = attached && menu_ != nullptr;
         if (attached == menuAttached_) return;
         menuAttached_ = attached;
+        settle_ = kSettleShows;
         if (!fullScreen_) SDL_SetWindowSize(window_, kPictureWidth, WindowedHeight());
     }
     bool MenuAttached() const override { return menuAttached_; }
@@ -169,6 +170,7 @@ public:
         if (on == fullScreen_) return true;
         if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
         fullScreen_ = on;
+        settle_ = kSettleShows;
         if (!on) {
             SDL_SetWindowSize(window_, kPictureWidth, WindowedHeight());
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -476,6 +478,7 @@ private:
     }
 
     void HandleEvent(const SDL_Event& e) {
+        settle_ = kSettleShows;
         ImGui::SetCurrentContext(imgui_);
         if (!ActivePlayback()) ImGui_ImplSDL2_ProcessEvent(&e);
         WindowMessage m;
@@ -615,7 +618,13 @@ private:
     }
 
     // Draws the picture and the bar and shows them.
+    // Draws only when something may look different: a changed picture, the menu, or recent events (the
+    // bar's hover needs a frame or two to settle). A window that is not drawn keeps what it shows.
     void Show() {
+        uint64_t revision = menu_ ? menu_->Revision() : 0;
+        if (dirty_.Width() <= 0 && settle_ == 0 && revision == shownRevision_) return;
+        shownRevision_ = revision;
+        if (settle_ > 0) --settle_;
         if (dirty_.Width() > 0) {
             SDL_Rect r{dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height()};
             SDL_UpdateTexture(texture_, &r,
@@ -665,6 +674,9 @@ private:
     bool fullScreen_ = false;
     bool passDone_ = false;
     bool focusClick_ = false;
+    static constexpr int kSettleShows = 3;
+    int settle_ = kSettleShows;
+    uint64_t shownRevision_ = ~0ull;
     std::deque<WindowMessage> queue_;
     std::vector<uint32_t> chosen_;
     std::vector<uint32_t> picture_;
