@@ -37,8 +37,8 @@ bool IsPlayableFormat(const WaveFormat& f) {
     if (f.channels != 1 && f.channels != 2) return false;
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return false;
     if (!IsRate(f.samplesPerSec)) return false;
-    if (f.blockAlign != f.bitsPerSample / 8 * f.channels) return false;
-    return f.avgBytesPerSec == uint64_t{f.blockAlign} * f.samplesPerSec;
+    // Bytes per second only informs: a rate factor or a careless writer may round it.
+    return f.blockAlign == f.bitsPerSample / 8 * f.channels;
 }
 
 float AttenuationGain(int32_t attenuation) {

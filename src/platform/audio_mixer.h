@@ -22,8 +22,8 @@ inline constexpr uint16_t kWaveFormatPcm = 1;
 // A PCM format of 1 or 2 channels: integer samples of bits each, at rate.
 WaveFormat MakePcmFormat(uint16_t channels, uint32_t rate, uint16_t bits);
 
-// What the mixer plays: integer PCM, 1 or 2 channels, 8 or 16 bits, a rate it can resample and
-// block align and bytes per second that agree with the rest.
+// What the mixer plays: integer PCM, 1 or 2 channels, 8 or 16 bits, a rate it can resample and a
+// block align that agrees with the rest.
 bool IsPlayableFormat(const WaveFormat& format);
 
 // Attenuation in hundredths of a decibel, 0 (full level) down to kVolumeSilent.

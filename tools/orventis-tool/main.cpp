@@ -14,6 +14,7 @@ const ToolCommandEntry kCommands[] = {
     {"pack", PackCommand, kPackUsage},
     {"script", ScriptCommand, kScriptUsage},
     {"picture", PictureCommand, kPictureUsage},
+    {"sound", SoundCommand, kSoundUsage},
     {nullptr, nullptr, nullptr},
 };
 

@@ -25,3 +25,7 @@ int ScriptCommand(const std::vector<std::string>& args);
 // picture IN OUT.bmp: decode a picture with the engine's loaders and save it as BMP (picture_command.cpp).
 extern const char kPictureUsage[];
 int PictureCommand(const std::vector<std::string>& args);
+
+// sound play: a sound through the engine's sound code on channel 0 (sound_command.cpp).
+extern const char kSoundUsage[];
+int SoundCommand(const std::vector<std::string>& args);
