@@ -24,6 +24,8 @@
 #include "resources/menu_resources.h"
 #include "script/script_services.h"
 #include "settings.h"
+#include "sound/sound.h"
+#include "sound/system_sound.h"
 #include "surface.h"
 
 std::string BaseFolder;
@@ -89,7 +91,7 @@ struct StartedDevices {
         }
         delete device;
         device = nullptr;
-        if (sound) pending::ShutdownSound();
+        if (sound) ShutdownSound();
         sound = false;
     }
     ~StartedDevices() { ShutDown(); }
@@ -98,16 +100,16 @@ struct StartedDevices {
 }  // namespace
 
 void PreloadSystemSounds() {
-    if (!pending::IsSoundEnabled()) return;
+    if (!IsSoundEnabled()) return;
     for (int i = 0; kSystemSounds[i]; ++i) {
         uint32_t size = 0;
         ArchiveBuffer bytes(LoadArchiveEntry(SystemArchive, kSystemSounds[i], nullptr, &size));
-        pending::LoadSystemSound(i, bytes.get(), size);
+        LoadSystemSound(i, bytes.get(), size);
     }
 }
 
 void StopAllChannels() {
-    for (int channel = 0; channel < 4; ++channel) pending::StopSoundChannel(channel);
+    for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
 }
 
 void GameMainLoop() {
@@ -133,7 +135,7 @@ void GameMainLoop() {
         AttachRootACT(15, MakeACT(FrameCounterAction, nullptr));
         pending::LoadSystemPicture();
         FontNameList = pending::ListFontFamilies();
-        pending::SetMasterVolume(pending::VolumeToAttenuation(Settings.MainVolume * 255 / 100));
+        SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));
         mkdir("save", 0777);
         pending::ResetSystemData();
         pending::ReadConfigNames();
@@ -220,12 +222,12 @@ int GameApp::RunApplication() {
     pending::CreateRootGroup();
     started.rootGroup = true;
 
-    pending::SoundConfig sound;
+    SoundConfig sound;
     sound.enabled = SoundSwitch;
     sound.sampleRate = SoundFreq == 1 ? 22050 : SoundFreq == 2 ? 11025 : 44100;
     sound.highPriority = SoundPriority > 0 ? 1 : 0;
-    pending::SetStreamSize(StreamSize);
-    if (pending::InitSound(sound) != 0) return 1;
+    SoundStreamSize = StreamSize;
+    if (InitSound(MainWindow, sound) != 0) return 1;
     started.sound = true;
 
     InputParams input;

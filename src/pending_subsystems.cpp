@@ -57,15 +57,6 @@ void RepaintScreen(const Rect&) {
 void CreateDefaultTextFont() {}
 std::vector<std::string> ListFontFamilies() { return {}; }
 
-int InitSound(const SoundConfig&) { return 0; }
-void ShutdownSound() {}
-void SetStreamSize(int32_t) {}
-int IsSoundEnabled() { return 0; }
-void LoadSystemSound(int, const uint8_t*, uint32_t) {}
-void StopSoundChannel(int) {}
-int32_t VolumeToAttenuation(int32_t) { return 0; }
-void SetMasterVolume(int32_t) {}
-
 void ApplyBgmVolume(int) {}
 void ApplyVoiceVolume(int) {}
 void ApplySeVolume(int) {}

@@ -31,25 +31,6 @@ void CreateDefaultTextFont();
 // Face names of the fixed-pitch Japanese font families.
 std::vector<std::string> ListFontFamilies();
 
-// Sound.
-struct SoundConfig {
-    int enabled = 0;
-    int sampleRate = 44100;
-    int channels = 2;
-    int bits = 16;
-    int cooperativeLevel = 2;
-    int highPriority = 0;
-    int directMusic = 0;
-};
-int InitSound(const SoundConfig& config);  // 0 success
-void ShutdownSound();
-void SetStreamSize(int32_t size);
-int IsSoundEnabled();
-void LoadSystemSound(int slot, const uint8_t* bytes, uint32_t size);
-void StopSoundChannel(int channel);
-int32_t VolumeToAttenuation(int32_t level);
-void SetMasterVolume(int32_t attenuation);
-
 // Speed and volume tables. Until they land the indices are kept as given.
 void ApplyBgmVolume(int on);
 void ApplyVoiceVolume(int on);

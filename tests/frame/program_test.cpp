@@ -45,7 +45,7 @@ std::string ReadFile(const std::string& path) {
 // of the program, optionally with small packs beside it.
 class ProgramFolder {
 public:
-    explicit ProgramFolder(bool withData) {
+    explicit ProgramFolder(bool withData, bool withSystemSounds = true) : withSystemSounds_(withSystemSounds) {
         std::filesystem::create_directories(Path(""));
         std::filesystem::copy_file(std::string(ORVENTIS_BINARY_DIR) + "/bin/orventis", Path("orventis"));
         if (withData) MakePacks();
@@ -54,6 +54,10 @@ public:
     void MakePacks(const std::string& folder = "",
                    std::vector<const char*> packs = {"system.saf", "script.saf", "sound.saf"}) const {
         dir_.Write("content/readme.txt", "data");
+        if (withSystemSounds_) {
+            dir_.Write("content/SUBMIT.WAV", TinyWave());
+            dir_.Write("content/CANCEL.WAV", TinyWave());
+        }
         std::filesystem::create_directories(Path(folder));
         for (const char* name : packs) {
             std::string pack = folder + name;
@@ -89,6 +93,14 @@ public:
     }
 
 private:
+    // The system sounds start-up loads while sound is on: four frames of 8-bit mono silence.
+    static std::string TinyWave() {
+        using namespace std::string_literals;
+        return "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"
+               "data\x04\0\0\0\x80\x80\x80\x80"s;
+    }
+
+    bool withSystemSounds_;
     test_support::TempDir dir_;
 };
 
@@ -98,6 +110,15 @@ TEST(Program, WithoutDataEndsWithOneLineOnStderr) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, reinterpret_cast<const char*>(u8"データがありません。\n"));
     EXPECT_EQ(folder.Setting("FullScreen"), "0");  // the end passed the screen's creation
+}
+
+TEST(Program, MissingSystemSoundEndsStartUpUnlessSoundIsOff) {
+    ProgramFolder folder(true, false);
+    RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("File not found 'SUBMIT.WAV'."), std::string::npos) << run.err;
+    RunResult silent = folder.Start("clock virtual 16\nat 3 key down F12\n", "-S");
+    EXPECT_EQ(silent.exitCode, 0) << silent.err;
 }
 
 TEST(Program, DataFolderChoice) {
