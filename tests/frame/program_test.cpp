@@ -74,8 +74,8 @@ public:
     RunResult Start(const std::string& playback, const std::string& args = "", const std::string& bin = ".") const {
         Write("play.txt", playback + "\nat 100000 end\n");
         std::string script = "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
-        std::string command = "cd '" + Path(bin) + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + script +
-                              "./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
+        std::string command = "cd '" + Path(bin) + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver_ + " " +
+                              script + "./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
         RunResult run;
         double cpu = ChildCpuSeconds();
         double start = Now();
@@ -86,6 +86,7 @@ public:
         run.err = ReadFile(Path("stderr.txt"));
         return run;
     }
+    void SetAudioDriver(const std::string& driver) { audioDriver_ = driver; }
     std::string Setting(const std::string& key) const {
         PrivateProfile ini;
         ini.Load(Path("orventis.ini"));
@@ -101,6 +102,7 @@ private:
     }
 
     bool withSystemSounds_;
+    std::string audioDriver_ = "dummy";
     test_support::TempDir dir_;
 };
 
@@ -119,6 +121,15 @@ TEST(Program, MissingSystemSoundEndsStartUpUnlessSoundIsOff) {
     EXPECT_NE(run.err.find("File not found 'SUBMIT.WAV'."), std::string::npos) << run.err;
     RunResult silent = folder.Start("clock virtual 16\nat 3 key down F12\n", "-S");
     EXPECT_EQ(silent.exitCode, 0) << silent.err;
+}
+
+// No audio device: sound is off without a word, so no system sound is needed either.
+TEST(Program, WithoutAnAudioDeviceRunsSilently) {
+    ProgramFolder folder(true, false);
+    folder.SetAudioDriver("no-such-driver");
+    RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(Program, DataFolderChoice) {
