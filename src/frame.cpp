@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "act.h"
+#include "display/display_globals.h"
+#include "display/transform_node.h"
 #include "game_window.h"
 #include "input.h"
 #include "misc.h"
@@ -84,7 +86,7 @@ int RunFrame() {
     PollInput();
     TickRootACTs(0, 0);
     TickRootACTs(1, 1);
-    pending::TickRootGroup();
+    if (RootGroup) RootGroup->Tick();
     TickRootACTs(2, 2);
     uint32_t t0 = platform::TickCount();
     pending::DrawRootGroup();

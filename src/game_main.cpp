@@ -9,6 +9,9 @@
 #include "act.h"
 #include "archive.h"
 #include "ddraw_device.h"
+#include "display/display_globals.h"
+#include "display/matrix.h"
+#include "display/transform_node.h"
 #include "frame.h"
 #include "game_window.h"
 #include "input.h"
@@ -17,6 +20,7 @@
 #include "pixelops/pixel_ops.h"
 #include "platform/block_pool.h"
 #include "platform/files.h"
+#include "platform/font_service.h"
 #include "platform/message_box.h"
 #include "platform/playback.h"
 #include "platform/process.h"
@@ -75,7 +79,8 @@ struct StartedDevices {
         mainScreen = false;
         if (actPool) FreeAllACT();
         actPool = false;
-        if (rootGroup) pending::DestroyRootGroup();
+        if (rootGroup && RootGroup) RootGroup->Destroy();
+        if (rootGroup) RootGroup = nullptr;
         rootGroup = false;
         if (writeSettings) {
             std::string error;
@@ -134,7 +139,7 @@ void GameMainLoop() {
         AttachRootACT(0, MakeACT(QuitKeyAction, nullptr));
         AttachRootACT(15, MakeACT(FrameCounterAction, nullptr));
         pending::LoadSystemPicture();
-        FontNameList = pending::ListFontFamilies();
+        FontNameList = platform::ListJapaneseFontFamilies();
         SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));
         mkdir("save", 0777);
         pending::ResetSystemData();
@@ -179,7 +184,7 @@ int GameApp::RunApplication() {
     SettingsFilePath = ProgramFolder + kSettingsFileName;
     ReadSettingsFile(SettingsFilePath);
     ParseOptions(CommandLineText.c_str());
-    pending::CreateDefaultTextFont();
+    DefaultTextFont = platform::Font::Open("ＭＳ ゴシック", 16);
     g_accelerators = LoadAcceleratorTable();
     g_mainMenu = LoadMainMenu();
     if (DebugMode == 0) g_mainMenu.RemoveTopLevel(2);
@@ -219,7 +224,8 @@ int GameApp::RunApplication() {
     started.device->ClearBackBuffer(0);
     InitPixelKernels();
     if (NoMmxOption) EnableMmx(0);
-    pending::CreateRootGroup();
+    RootGroup = new TransformGroup;
+    RootGroup->SetPosition(0, 0);
     started.rootGroup = true;
 
     SoundConfig sound;
@@ -281,7 +287,7 @@ int ProgramMain(int argc, char** argv) {
         std::fprintf(stderr, "orventis: %s\n", error.c_str());
         return 1;
     }
-    pending::AllocMatrixStack(128);
+    AllocMatrixStack(128);
     ClearSurfaceRegistry();
     int code = 1;
     {
@@ -298,7 +304,7 @@ int ProgramMain(int argc, char** argv) {
         }
         TheApp = nullptr;
     }
-    pending::FreeMatrixStack();
+    FreeMatrixStack();
     platform::StopPlayback();
     return code;
 }

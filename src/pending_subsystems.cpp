@@ -19,13 +19,6 @@ int g_loadSlot = 0;
 
 }  // namespace
 
-void AllocMatrixStack(int) {}
-void FreeMatrixStack() {}
-
-void CreateRootGroup() {}
-void DestroyRootGroup() {}
-void TickRootGroup() {}
-
 void DrawRootGroup() {
     if (!g_screen.exists) return;
     if (g_screen.countdown > 0) {
@@ -54,8 +47,6 @@ void RepaintScreen(const Rect&) {
     if (platform::DisplayDevice* display = platform::ActiveDisplay()) display->PresentPicture();
 }
 
-void CreateDefaultTextFont() {}
-std::vector<std::string> ListFontFamilies() { return {}; }
 
 void ApplyBgmVolume(int) {}
 void ApplyVoiceVolume(int) {}

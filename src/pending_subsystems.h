@@ -10,14 +10,7 @@
 
 namespace pending {
 
-// Matrix stack.
-void AllocMatrixStack(int entries);
-void FreeMatrixStack();
-
-// Display tree: the root group and the main screen with its frame skip.
-void CreateRootGroup();
-void DestroyRootGroup();
-void TickRootGroup();
+// Display tree: the main screen with its frame skip.
 // Draws the main screen; it paints (and presents) when its countdown is 0, else counts down.
 void DrawRootGroup();
 void CreateMainScreen();
@@ -27,9 +20,6 @@ void SetScreenFrameSkip(int32_t countdown, int32_t reload);
 void GetScreenFrameSkip(int32_t* countdown, int32_t* reload);
 // The screen repaints rect of the window (an expose).
 void RepaintScreen(const Rect& rect);
-void CreateDefaultTextFont();
-// Face names of the fixed-pitch Japanese font families.
-std::vector<std::string> ListFontFamilies();
 
 // Speed and volume tables. Until they land the indices are kept as given.
 void ApplyBgmVolume(int on);
