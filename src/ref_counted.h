@@ -13,7 +13,9 @@ public:
     int32_t QueryInterface(int32_t, int32_t) { return 1; }
     int32_t AddRef() { return ++count_; }
     // A count already at 0 (an object being destroyed) answers 0 and destroys nothing a second time.
-    int32_t Release() {
+    // Virtual so that an object whose count stands for its owner's (a surface held as a member) can pass
+    // its Release on to the owner.
+    virtual int32_t Release() {
         if (count_ == 0) return 0;
         if (--count_ == 0) {
             delete this;
