@@ -58,6 +58,3 @@ int32_t DrawTextCharacter(Surface* surface, TextWindowState* state, uint32_t cod
 // One anti-aliased pass of a character on a 32-bit surface: through the state's TextFont when it has one,
 // else from the selected font's grey glyph.
 void DrawGlyph(Surface32* surface, TextWindowState* state, int32_t x, int32_t y, uint32_t code, uint32_t colour);
-
-// A grey glyph bigger than this many bytes (rows rounded up to 4 bytes) is not drawn.
-inline constexpr size_t kGlyphBufferSize = 4096;
