@@ -4,12 +4,15 @@
 
 #include "act.h"
 #include "display/display_globals.h"
+#include "display/paint_context.h"
+#include "display/screen.h"
 #include "display/transform_node.h"
 #include "game_window.h"
 #include "input.h"
 #include "misc.h"
 #include "pending_subsystems.h"
 #include "platform/clock.h"
+#include "platform/display_device.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "settings.h"
@@ -71,6 +74,8 @@ int32_t AutoFrameSkipReload(uint32_t drawStart, uint32_t drawEnd) {
 }
 
 int RunFrame() {
+    PaintContext context;
+    context.display = platform::ActiveDisplay();
     platform::BeginFrame();
     PumpMessages();
     if (MenuRequest >= 1 && MenuRequest <= 3) {
@@ -89,14 +94,10 @@ int RunFrame() {
     if (RootGroup) RootGroup->Tick();
     TickRootACTs(2, 2);
     uint32_t t0 = platform::TickCount();
-    pending::DrawRootGroup();
-    if (SkipFrame == 0) {
-        int32_t countdown = 0, reload = 0;
-        pending::GetScreenFrameSkip(&countdown, &reload);
-        if (countdown == reload) {
-            int32_t next = AutoFrameSkipReload(t0, platform::TickCount());
-            pending::SetScreenFrameSkip(next, next);
-        }
+    if (RootGroup) RootGroup->Draw(&context);
+    if (SkipFrame == 0 && MainScreen && MainScreen->FrameSkipCountdown() == MainScreen->FrameSkipReload()) {
+        int32_t next = AutoFrameSkipReload(t0, platform::TickCount());
+        MainScreen->SetFrameSkip(next, next);
     }
     platform::EndFrame();
     TickRootACTs(3, 3);

@@ -11,6 +11,7 @@
 #include "ddraw_device.h"
 #include "display/display_globals.h"
 #include "display/matrix.h"
+#include "display/screen.h"
 #include "display/transform_node.h"
 #include "frame.h"
 #include "game_window.h"
@@ -75,7 +76,8 @@ struct StartedDevices {
     bool writeSettings = false;
 
     void ShutDown() {
-        if (mainScreen) pending::DestroyMainScreen();
+        if (mainScreen && MainScreen) MainScreen->Destroy();
+        if (mainScreen) MainScreen = nullptr;
         mainScreen = false;
         if (actPool) FreeAllACT();
         actPool = false;
@@ -253,7 +255,8 @@ int GameApp::RunApplication() {
     pending::SetMessageSpeed(MessageWait);
     g_mainMenu.CheckRadioItem(CMD_SKIP_NONE, CMD_SKIP_FASTEST, SkipSpeedCommand(MessageSkip));
     pending::SetSkipSpeed(MessageSkip);
-    pending::CreateMainScreen();
+    MainScreen = new DibScreen;
+    MainScreen->CreateBackBuffer(ScreenWidth, ScreenHeight);
     started.mainScreen = true;
     started.writeSettings = true;
     SelectCursorShape(0);
@@ -263,7 +266,8 @@ int GameApp::RunApplication() {
     try {
         g_mainMenu.CheckRadioItem(CMD_SPEED_NORMAL, CMD_SPEED_AUTO, SpeedCommandOfSkipFrame(SkipFrame));
         int32_t skip = SkipFrame == 0 ? 1 : SkipFrame - 1;
-        pending::SetScreenFrameSkip(skip, skip);
+        MainScreen->SetFrameSkip(skip, skip);
+        RootGroup->AddChild(MainScreen);
         device = started.device;
         screen = true;
         GameMainLoop();

@@ -1,10 +1,13 @@
 #include "game_window.h"
 
 #include "ddraw_device.h"
+#include "display/display_globals.h"
+#include "display/screen.h"
 #include "frame.h"
 #include "input.h"
 #include "misc.h"
 #include "pending_subsystems.h"
+#include "platform/display_device.h"
 #include "platform/message_box.h"
 #include "resources/menu_resources.h"
 #include "settings.h"
@@ -64,7 +67,10 @@ intptr_t GameWindow::HandleMessage(const platform::WindowMessage& m) {
             return 0;
         case Kind::Paint:
             if (!device || !screen) return Window::HandleMessage(m);
-            pending::RepaintScreen(m.rect);
+            if (MainScreen) {
+                Rect exposed = m.rect;
+                MainScreen->Handle(DN_REPAINT, ToArg(&exposed), ToArg(platform::ActiveDisplay()));
+            }
             return 0;
         case Kind::ActivateApp:
             if (m.value) {
@@ -160,8 +166,8 @@ bool GameApp::RunCommand(uint32_t command) {
         case CMD_SPEED_AUTO: {
             size_t i = command - CMD_SPEED_NORMAL;
             CheckRadio(CMD_SPEED_NORMAL, CMD_SPEED_AUTO, command);
-            if (pending::MainScreenExists()) {
-                pending::SetScreenFrameSkip(kSkipCounts[i], kSkipCounts[i]);
+            if (MainScreen) {
+                MainScreen->SetFrameSkip(kSkipCounts[i], kSkipCounts[i]);
                 SkipFrame = kSkipFrames[i];
             }
             return true;

@@ -2,51 +2,15 @@
 
 #include "frame.h"
 #include "misc.h"
-#include "platform/display_device.h"
 
 namespace pending {
 namespace {
-
-struct ScreenState {
-    bool exists = false;
-    int32_t countdown = 0;
-    int32_t reload = 0;
-} g_screen;
 
 int32_t g_messageSpeed = 2;
 int32_t g_skipSpeed = 3;
 int g_loadSlot = 0;
 
 }  // namespace
-
-void DrawRootGroup() {
-    if (!g_screen.exists) return;
-    if (g_screen.countdown > 0) {
-        --g_screen.countdown;
-        return;
-    }
-    g_screen.countdown = g_screen.reload;
-    if (platform::DisplayDevice* display = platform::ActiveDisplay()) display->PresentPicture();
-}
-
-void CreateMainScreen() { g_screen = ScreenState{true, 0, 0}; }
-void DestroyMainScreen() { g_screen = ScreenState{}; }
-bool MainScreenExists() { return g_screen.exists; }
-
-void SetScreenFrameSkip(int32_t countdown, int32_t reload) {
-    g_screen.countdown = countdown;
-    g_screen.reload = reload;
-}
-
-void GetScreenFrameSkip(int32_t* countdown, int32_t* reload) {
-    *countdown = g_screen.countdown;
-    *reload = g_screen.reload;
-}
-
-void RepaintScreen(const Rect&) {
-    if (platform::DisplayDevice* display = platform::ActiveDisplay()) display->PresentPicture();
-}
-
 
 void ApplyBgmVolume(int) {}
 void ApplyVoiceVolume(int) {}

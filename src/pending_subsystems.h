@@ -10,17 +10,6 @@
 
 namespace pending {
 
-// Display tree: the main screen with its frame skip.
-// Draws the main screen; it paints (and presents) when its countdown is 0, else counts down.
-void DrawRootGroup();
-void CreateMainScreen();
-void DestroyMainScreen();
-bool MainScreenExists();
-void SetScreenFrameSkip(int32_t countdown, int32_t reload);
-void GetScreenFrameSkip(int32_t* countdown, int32_t* reload);
-// The screen repaints rect of the window (an expose).
-void RepaintScreen(const Rect& rect);
-
 // Speed and volume tables. Until they land the indices are kept as given.
 void ApplyBgmVolume(int on);
 void ApplyVoiceVolume(int on);
