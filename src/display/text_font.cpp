@@ -56,13 +56,7 @@ void TextFont::DrawCharInto(const PixelRows& rows, int32_t mode, int32_t x, int3
     if (mode != 0) {
         if (rows.bytesPerPixel != 4) return;
         const CellCoverage& coverage = Coverage(code);
-        if (coverage.sums.empty()) return;
-        for (int py = cell.top; py < cell.bottom; ++py) {
-            uint8_t* p = rows.At(cell.left, py);
-            for (int px = cell.left; px < cell.right; ++px, p += 4) {
-                BlendGlyphCoverage(p, coverage.At(px - x, py - y), mode, colour);
-            }
-        }
+        if (!coverage.sums.empty()) BlendCellCoverage(rows, cell, x, y, coverage, mode, colour);
     } else if (small_) {
         DrawSolidGlyph(rows, small_->Mono(code), cell.left, cell.top + small_->Ascent(), colour);
     }

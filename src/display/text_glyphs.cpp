@@ -17,18 +17,37 @@ uint8_t LayOpacity(int transparency, int weight) {
 
 }  // namespace
 
-void BlendGlyphCoverage(uint8_t* pixel, int b, int mode, uint32_t colour) {
-    if (b == 0) return;
+namespace {
+
+inline void LayCoverage(uint8_t* pixel, int b, int mode, const int colourBytes[3]) {
     int t = pixel[3];
     if (mode == 1) {
         int g = std::min(b + t, 255);
-        for (int i = 0; i < 3; ++i)
-            pixel[i] = static_cast<uint8_t>((ColourByte(colour, i) * g + pixel[i] * (255 - g)) / 255);
+        for (int i = 0; i < 3; ++i) pixel[i] = static_cast<uint8_t>((colourBytes[i] * g + pixel[i] * (255 - g)) / 255);
     } else {
-        for (int i = 0; i < 3; ++i)
-            pixel[i] = static_cast<uint8_t>((pixel[i] * (255 - b) + ColourByte(colour, i) * b) / 255);
+        for (int i = 0; i < 3; ++i) pixel[i] = static_cast<uint8_t>((pixel[i] * (255 - b) + colourBytes[i] * b) / 255);
     }
     pixel[3] = LayOpacity(t, b);
+}
+
+}  // namespace
+
+void BlendCellCoverage(const PixelRows& rows, const Rect& area, int x, int y, const CellCoverage& coverage, int mode,
+                       uint32_t colour) {
+    const int bytes[3] = {ColourByte(colour, 0), ColourByte(colour, 1), ColourByte(colour, 2)};
+    for (int py = area.top; py < area.bottom; ++py) {
+        uint8_t* p = rows.At(area.left, py);
+        const uint8_t* b = coverage.sums.data() + static_cast<size_t>(py - y) * coverage.width + (area.left - x);
+        for (int px = area.left; px < area.right; ++px, p += 4, ++b) {
+            if (*b != 0) LayCoverage(p, *b, mode, bytes);
+        }
+    }
+}
+
+void BlendGlyphCoverage(uint8_t* pixel, int b, int mode, uint32_t colour) {
+    if (b == 0) return;
+    const int bytes[3] = {ColourByte(colour, 0), ColourByte(colour, 1), ColourByte(colour, 2)};
+    LayCoverage(pixel, b, mode, bytes);
 }
 
 void BlendGreyLevel(uint8_t* pixel, int level, uint32_t colour) {

@@ -37,6 +37,10 @@ void BlendGlyphCoverage(uint8_t* pixel, int coverage, int mode, uint32_t colour)
 // Lays a grey glyph level (0..64) of the colour over one 32-bit pixel.
 void BlendGreyLevel(uint8_t* pixel, int level, uint32_t colour);
 
+// BlendGlyphCoverage over the part `area` of 32-bit rows, for a cell whose top-left corner is at (x, y).
+void BlendCellCoverage(const PixelRows& rows, const Rect& area, int x, int y, const CellCoverage& coverage, int mode,
+                       uint32_t colour);
+
 // Draws the big glyph (rendered at 4 x the cell height, baseline bigAscent below the top) into a
 // 4h x 4h canvas at (0, 0) and sums it into a cellWidth x cellHeight coverage.
 void SupersampleCell(const platform::MonoGlyph& big, int bigAscent, int cellWidth, int cellHeight,

@@ -1,6 +1,7 @@
 #include "display/text_output.h"
 
 #include <algorithm>
+#include <array>
 
 #include "display/rect_ops.h"
 #include "display/surface_rows.h"
@@ -17,8 +18,20 @@ struct Offset {
     int dx, dy;
 };
 
-// Where each pass of a character is drawn, relative to its pen position.
-void CollectPasses(const TextWindowState& s, std::vector<std::pair<uint32_t, Offset>>* passes) {
+// The passes of one character: a colour and where, relative to its pen position. At most 25.
+struct Passes {
+    struct Pass {
+        uint32_t colour;
+        Offset at;
+    };
+    std::array<Pass, 32> items;
+    size_t count = 0;
+    void push_back(Pass p) { items[count++] = p; }
+    const Pass* begin() const { return items.data(); }
+    const Pass* end() const { return items.data() + count; }
+};
+
+void CollectPasses(const TextWindowState& s, Passes* passes) {
     const bool bold = s.flags & TEXT_BOLD;
     const bool outline = s.flags & (TEXT_OUTLINE | TEXT_OUTLINE_ONLY);
     auto add = [&](uint32_t colour, std::initializer_list<Offset> at) {
@@ -127,7 +140,7 @@ int32_t DrawTextCharacter(Surface* surface, TextWindowState* state, uint32_t cod
     }
     const int32_t x = state->area.left + state->penX;
     const int32_t y = state->area.top + state->penY;
-    std::vector<std::pair<uint32_t, Offset>> passes;
+    Passes passes;
     CollectPasses(*state, &passes);
     Surface32* glyphTarget = (state->flags & TEXT_GLYPH) ? dynamic_cast<Surface32*>(surface) : nullptr;
     for (const auto& [colour, o] : passes) {
