@@ -2,6 +2,7 @@
 
 #include "display/rect_ops.h"
 #include "display/transform_node.h"
+#include "input.h"
 
 int32_t FindRectAt(const Rect* rects, int32_t count, int32_t x, int32_t y) {
     for (int32_t i = 0; i < count; ++i) {
@@ -39,4 +40,8 @@ int32_t HoverTracker::Update(const Rect* rects, int32_t count, int32_t x, int32_
         lastRawHit = rawHit;
     }
     return current;
+}
+
+int32_t HoverTracker::Update(const Rect* rects, int32_t count, int32_t x, int32_t y, TransformNode* node) {
+    return Update(rects, count, x, y, node, Input.moved != 0);
 }

@@ -4,6 +4,7 @@
 
 #include "display/matrix.h"
 #include "display/transform_node.h"
+#include "input.h"
 
 namespace {
 
@@ -67,6 +68,18 @@ TEST(HoverTracker, NodeMakesThePointLocal) {
     EXPECT_EQ(t.Update(kButtons, 3, 121, 201, child, true), 1);
     group->Destroy();
     FreeMatrixStack();
+}
+
+TEST(HoverTracker, ReadsTheFrameMouseMovedFlag) {
+    HoverTracker t;
+    Input.moved = 1;
+    EXPECT_EQ(t.Update(kButtons, 3, 1, 1, nullptr), 0);
+    t.current = 2;
+    Input.moved = 0;
+    EXPECT_EQ(t.Update(kButtons, 3, 1, 1, nullptr), 2);
+    Input.moved = 1;
+    EXPECT_EQ(t.Update(kButtons, 3, 1, 1, nullptr), 0);
+    Input.moved = 0;
 }
 
 }  // namespace
