@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
     double start = Seconds();
     try {
         demo::TitleLayout layout = demo::LayoutUnder(argv[1]);
-        for (const std::string& p : {layout.systemFolder, layout.dataFolder, layout.soundFolder, layout.packFolder})
-            fs::remove_all(p);
+        for (const std::string& p : {layout.systemFolder, layout.folderBase, layout.packFolder}) fs::remove_all(p);
 
         std::vector<demo::PictureJob> pictures;
         demo::AddSystemPicture(pictures);

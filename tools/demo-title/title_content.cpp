@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pack/pack_writer.h"
 #include "platform/text_encoding.h"
 #include "sounds.h"
 
@@ -42,7 +43,7 @@ std::string ToScriptText(const std::string& utf8) {
 
 TitleLayout LayoutUnder(const std::string& outputDir) {
     return {outputDir + "/demo-system", outputDir + "/data-folders/script/data",
-            outputDir + "/data-folders/script/sound", outputDir + "/data"};
+            outputDir + "/data-folders/script/sound", outputDir + "/data", outputDir + "/data-folders"};
 }
 
 std::vector<FileJob> TitleFiles(const TitleLayout& layout) {
@@ -60,8 +61,28 @@ std::vector<FileJob> TitleFiles(const TitleLayout& layout) {
 }
 
 void WritePacks(const TitleLayout& layout) {
-    // The packs follow once the pack writer exists; the folder layout is complete without them.
-    (void)layout;
+    // Three kinds, so the shipped title exercises a flat pack, a scrambled and deflated one, and one
+    // with 20-character names (sounds stay raw in every kind).
+    struct Pack {
+        const std::string& folder;
+        const char* name;
+        PackOptions options;
+    };
+    const Pack packs[] = {
+        {layout.systemFolder, "system.saf", {3, false, false}},
+        {layout.dataFolder, "script.saf", {6, true, true}},
+        {layout.soundFolder, "sound.saf", {5, false, false}},
+    };
+    std::filesystem::create_directories(layout.packFolder);
+    for (const Pack& p : packs) {
+        PackWriter writer(p.options);
+        std::string error;
+        if (!AddFolderTree(writer, p.folder, &error) || !writer.Write(layout.packFolder + "/" + p.name, &error))
+            throw std::runtime_error(std::string(p.name) + ": " + error);
+    }
+    // The folder layout's base folder needs the system pack beside its folders.
+    std::filesystem::copy_file(layout.packFolder + "/system.saf", layout.folderBase + "/system.saf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace demo

@@ -11,6 +11,7 @@ struct TitleLayout {
     std::string dataFolder;    // data-folders/script/data: the script pack's entries
     std::string soundFolder;   // data-folders/script/sound: the sound pack's entries
     std::string packFolder;    // data: the three packs
+    std::string folderBase;    // data-folders: a base folder for folder mode (the system pack and script/)
 };
 TitleLayout LayoutUnder(const std::string& outputDir);
 

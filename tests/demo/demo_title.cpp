@@ -1,0 +1,72 @@
+#include "demo_title.h"
+
+#include <gtest/gtest.h>
+
+#include "dxdraw/picture_decoders.h"
+#include "platform/text_encoding.h"
+
+namespace demo_test {
+
+std::string BuildDir() { return ORVENTIS_BINARY_DIR; }
+std::string PackPath(const std::string& pack) { return BuildDir() + "/data/" + pack + ".saf"; }
+std::string FolderPath(const std::string& folder) { return BuildDir() + "/data-folders/" + folder; }
+
+ArchiveHandle OpenPack(const std::string& pack) {
+    ArchiveHandle a(OpenArchive(PackPath(pack).c_str()));
+    EXPECT_TRUE(a) << PackPath(pack);
+    return a;
+}
+
+std::vector<uint8_t> Entry(Archive* archive, const std::string& name) {
+    uint32_t size = 0;
+    ArchiveBuffer b(LoadArchiveEntry(archive, name.c_str(), nullptr, &size));
+    return std::vector<uint8_t>(b.get(), b.get() + size);
+}
+
+std::string ScriptText(const std::string& name) {
+    ArchiveHandle script = OpenPack("script");
+    if (!script) return "";
+    std::vector<uint8_t> bytes = Entry(script.get(), name);
+    std::string utf8 = platform::Cp932ToUtf8(std::string(bytes.begin(), bytes.end()));
+    std::string out;
+    for (char c : utf8)
+        if (c != '\r') out += c;
+    return out;
+}
+
+uint8_t Picture::Alpha(int x, int y) const {
+    return layout.bitCount == 32 ? layout.ImageRow(y)[static_cast<size_t>(x) * 4 + 3] : 255;
+}
+
+const uint8_t* Picture::Pixel(int x, int y) const {
+    return layout.ImageRow(y) + static_cast<size_t>(x) * (layout.bitCount / 8);
+}
+
+std::optional<Picture> LoadPicture(Archive* archive, const std::string& name) {
+    for (const char* ext : {".jpg", ".tif", ".png", ".bmp"}) {
+        std::string entry = name + ext;
+        if (!ArchiveEntryExists(archive, entry.c_str())) continue;
+        Picture p;
+        p.extension = ext;
+        p.bytes = Entry(archive, entry);
+        std::span<const uint8_t> bytes(p.bytes);
+        std::optional<DibLayout> layout;
+        if (p.extension == ".bmp") {
+            // The loader reads a BMP as the packed DIB after its 14-byte file header.
+            if (bytes.size() > kBmpFileHeaderSize) layout = ReadDibLayout(bytes.subspan(kBmpFileHeaderSize));
+        } else {
+            p.dib = p.extension == ".jpg"   ? LoadJpegDib(bytes)
+                    : p.extension == ".tif" ? LoadTiffDib(bytes)
+                                            : LoadPngFromMemory(bytes);
+            if (p.dib) layout = ReadDibLayout(p.dib->Bytes());
+        }
+        EXPECT_TRUE(layout) << entry << " does not decode";
+        if (!layout) return std::nullopt;
+        p.layout = *layout;
+        EXPECT_TRUE(p.layout.bitCount == 24 || p.layout.bitCount == 32) << entry;
+        return p;
+    }
+    return std::nullopt;
+}
+
+}  // namespace demo_test

@@ -1,0 +1,40 @@
+#pragma once
+// Access to the demo title the build made: its packs, its folder layout and its script text.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "dxdraw/packed_dib.h"
+
+namespace demo_test {
+
+std::string BuildDir();
+std::string PackPath(const std::string& pack);      // "system", "script", "sound"
+std::string FolderPath(const std::string& folder);  // "script/data", "script/sound"
+ArchiveHandle OpenPack(const std::string& pack);
+std::vector<uint8_t> Entry(Archive* archive, const std::string& name);
+// The start script, iv.txt or config.xml from the script pack, as UTF-8 with LF line ends.
+std::string ScriptText(const std::string& name);
+
+// A picture found and decoded the way the game's picture loader goes about it: the first of
+// name.jpg, .tif, .png and .bmp that the pack holds.
+struct Picture {
+    Picture() = default;
+    Picture(Picture&&) = default;
+    Picture(const Picture&) = delete;  // layout points into the bytes held here
+    std::string extension;
+    std::optional<PackedDib> dib;  // jpg, tif, png
+    std::vector<uint8_t> bytes;    // the entry (bmp rows are read from it)
+    DibLayout layout;
+    int Width() const { return layout.width; }
+    int Height() const { return layout.height; }
+    uint8_t Alpha(int x, int y) const;
+    // Blue, green, red.
+    const uint8_t* Pixel(int x, int y) const;
+};
+// nullopt when no entry exists; a decoding failure fails the calling test.
+std::optional<Picture> LoadPicture(Archive* archive, const std::string& name);
+
+}  // namespace demo_test
