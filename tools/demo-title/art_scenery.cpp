@@ -89,9 +89,7 @@ void Observatory(Canvas& c, float cx, float ground, float r, Color wall, Color d
     c.Fill(RoundRect(cx - r * 0.14f, ground - r * 2.45f, cx + r * 0.14f, ground - r * 1.5f, 2), Darker(dome, 0.45f));
     Color door = lit ? Rgb(kGold) : Darker(wall, 0.35f);
     c.Fill(RoundRect(cx - r * 0.22f, ground - r * 0.75f, cx + r * 0.22f, ground, 3), door);
-    if (lit)
-        c.Fill(Circle(cx, ground - r * 0.4f, r * 1.2f),
-               Radial(cx, ground - r * 0.4f, r * 1.2f, {{0, Rgb(kGold, 0.35f)}, {1, Rgb(kGold, 0)}}));
+    if (lit) c.Glow(cx, ground - r * 0.4f, r * 1.2f, Rgb(kGold, 0.35f));
 }
 
 void Grass(Canvas& c, uint64_t seed, float y0, float y1, Color col, int count) {
@@ -105,7 +103,7 @@ void Grass(Canvas& c, uint64_t seed, float y0, float y1, Color col, int count) {
 Canvas Sky() {
     Canvas c(kW, kH);
     VerticalGradient(c, {{0, Rgb(0x3b3f7a)}, {0.3f, Rgb(kViolet)}, {0.46f, Rgb(kRose)}, {0.55f, Rgb(kPeach)}});
-    c.Fill(Circle(560, 330, 260), Radial(560, 330, 260, {{0, Rgb(kGold, 0.55f)}, {1, Rgb(kGold, 0)}}));
+    c.Glow(560, 330, 260, Rgb(kGold, 0.55f));
     Cloud(c, 200, 150, 300, 40, Rgb(kLavender, 0.7f), Rgb(kRose, 0.8f), 18);
     Cloud(c, 620, 110, 260, 30, Rgb(kLavender, 0.6f), Rgb(kRose, 0.7f), 16);
     Cloud(c, 470, 240, 340, 26, Rgb(kRose, 0.6f), Rgb(kPeach, 0.8f), 14);
@@ -153,7 +151,7 @@ Canvas SkyStars() {
     // a thin moon
     Canvas moon(kW, kH);
     moon.Fill(Subtract(Circle(690, 86, 26), Circle(702, 78, 24)), Rgb(0xfff3d6), 1.2f);
-    c.Fill(Circle(684, 90, 70), Radial(684, 90, 70, {{0, Rgb(0xfff3d6, 0.25f)}, {1, Rgb(0xfff3d6, 0)}}));
+    c.Glow(684, 90, 70, Rgb(0xfff3d6, 0.25f));
     c.Draw(moon, 0, 0);
     return c;
 }
@@ -239,7 +237,7 @@ Canvas HillFireflies() {
     Rng rng(61);
     for (int i = 0; i < 36; ++i) {
         float x = rng.Range(0, kW), y = rng.Range(430, 590), r = rng.Range(2, 4);
-        c.Fill(Circle(x, y, r * 5), Radial(x, y, r * 5, {{0, Rgb(0xe8ffb0, 0.6f)}, {1, Rgb(0xe8ffb0, 0)}}));
+        c.Glow(x, y, r * 5, Rgb(0xe8ffb0, 0.6f));
         c.Fill(Circle(x, y, r * 0.6f), Rgb(0xfaffd8));
     }
     return c;
@@ -298,7 +296,7 @@ Canvas Library() {
     c.Fill(RoundRect(200, 452, 600, 474, 4), Rgb(kWood));
     c.Fill(RoundRect(220, 474, 236, 600, 2), Rgb(0x8a5d3f));
     c.Fill(RoundRect(564, 474, 580, 600, 2), Rgb(0x8a5d3f));
-    c.Fill(Circle(300, 420, 110), Radial(300, 420, 110, {{0, Rgb(kGold, 0.45f)}, {1, Rgb(kGold, 0)}}));
+    c.Glow(300, 420, 110, Rgb(kGold, 0.45f));
     c.Fill(Segment(300, 420, 300, 452, 2.5f), Rgb(0x6b5a3e));
     c.Fill(Polygon({{278, 422}, {322, 422}, {312, 398}, {288, 398}}), Rgb(kGreen));
     c.Fill(RoundRect(380, 440, 470, 452, 2), Rgb(kCream));
@@ -309,7 +307,7 @@ Canvas Library() {
 Canvas Field() {
     Canvas c(kW, kH);
     VerticalGradient(c, {{0, Rgb(0x8f7fc0)}, {0.25f, Rgb(kRose)}, {0.45f, Rgb(0xf7b98e)}, {0.55f, Rgb(0xffd9a0)}});
-    c.Fill(Circle(220, 300, 240), Radial(220, 300, 240, {{0, Rgb(0xfff0c0, 0.7f)}, {1, Rgb(0xfff0c0, 0)}}));
+    c.Glow(220, 300, 240, Rgb(0xfff0c0, 0.7f));
     c.Fill(Circle(220, 300, 46), Rgb(0xfff3d0), 2);
     Cloud(c, 560, 120, 320, 36, Rgb(kLavender, 0.6f), Rgb(kRose, 0.8f), 14);
     Cloud(c, 180, 180, 200, 24, Rgb(kRose, 0.6f), Rgb(kPeach, 0.8f), 12);
@@ -360,39 +358,37 @@ Canvas Dome() {
     return c;
 }
 
-// Event pictures: a figure drawn small into its scene.
-Canvas EventAkari() {
-    Canvas c = ComposeBackground("OKA1200");
-    c.Fill(Circle(300, 470, 220), Radial(300, 470, 220, {{0, Rgb(kGold, 0.25f)}, {1, Rgb(kGold, 0)}}));
-    Canvas figure = CharacterBody('A', 2);
-    figure.Draw(CharacterFace('A', 2), 0, 0);
-    c.Draw(figure.Resized(252, 450), 190, 190);
-    c.Fill(Ellipse(320, 630, 300, 60), Rgb(0x0c0f24), 10);
+// Event pictures: a figure drawn small into its scene, in a glow of its own.
+struct Figure {
+    char letter;
+    int body, face;
+    int x, y, w, h;
+};
+Canvas EventPicture(const std::string& scene, const Figure& f, Color glow) {
+    Canvas c = ComposeBackground(scene);
+    c.Glow(f.x + f.w / 2.0f, f.y + f.h * 0.35f, f.w * 0.9f, glow);
+    Canvas figure = CharacterBody(f.letter, f.body);
+    figure.Draw(CharacterFace(f.letter, f.face), 0, 0);
+    c.Draw(figure.Resized(f.w, f.h), f.x, f.y);
+    c.Fill(Ellipse(f.x + f.w / 2.0f, 630, f.w * 1.2f, 60), Rgb(0x0c0f24), 10);
     return c;
 }
 
+Canvas EventAkari() { return EventPicture("OKA1200", {'A', 2, 2, 190, 190, 252, 450}, Rgb(kGold, 0.25f)); }
+
 Canvas EventAkariGlow() {
     Canvas c(kW, kH);
-    c.Fill(Circle(316, 300, 200), Radial(316, 300, 200, {{0, Rgb(kRose, 0.3f)}, {1, Rgb(kRose, 0)}}));
+    c.Glow(316, 300, 200, Rgb(kRose, 0.3f));
     Rng rng(81);
     for (int i = 0; i < 40; ++i) {
         float x = rng.Range(120, 520), y = rng.Range(160, 460), r = rng.Range(1.5f, 4);
-        c.Fill(Circle(x, y, r * 4), Radial(x, y, r * 4, {{0, Rgb(0xfff3d6, 0.7f)}, {1, Rgb(0xfff3d6, 0)}}));
-        c.Fill(Polygon({{x - r * 2, y}, {x, y - r * 0.4f}, {x + r * 2, y}, {x, y + r * 0.4f}}), Rgb(0xffffff));
-        c.Fill(Polygon({{x, y - r * 2}, {x + r * 0.4f, y}, {x, y + r * 2}, {x - r * 0.4f, y}}), Rgb(0xffffff));
+        c.Glow(x, y, r * 4, Rgb(0xfff3d6, 0.7f));
+        c.Fill(Star(x, y, r * 2, r * 0.4f), Rgb(0xffffff));
     }
     return c;
 }
 
-Canvas EventRin() {
-    Canvas c = ComposeBackground("OKA1000");
-    c.Fill(Circle(400, 300, 260), Radial(400, 300, 260, {{0, Rgb(0xe8e6ff, 0.35f)}, {1, Rgb(0xe8e6ff, 0)}}));
-    Canvas figure = CharacterBody('L', 1);
-    figure.Draw(CharacterFace('L', 1), 0, 0);
-    c.Draw(figure.Resized(280, 500), 260, 140);
-    c.Fill(Ellipse(400, 640, 320, 60), Rgb(0x0c0f24), 10);
-    return c;
-}
+Canvas EventRin() { return EventPicture("OKA1000", {'L', 1, 1, 260, 140, 280, 500}, Rgb(0xe8e6ff, 0.35f)); }
 
 Canvas EventRinMeteors() {
     Canvas c(kW, kH);

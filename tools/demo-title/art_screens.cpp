@@ -22,16 +22,8 @@ TextStyle Style(int size, Color fill, int shadow = 0) {
 }
 
 void Sparkle(Canvas& c, float x, float y, float r, Color col) {
-    c.Fill(Circle(x, y, r * 2.5f), Radial(x, y, r * 2.5f, {{0, WithAlpha(col, 0.5f)}, {1, WithAlpha(col, 0)}}));
-    c.Fill(Polygon({{x, y - r},
-                    {x + r * 0.25f, y - r * 0.25f},
-                    {x + r, y},
-                    {x + r * 0.25f, y + r * 0.25f},
-                    {x, y + r},
-                    {x - r * 0.25f, y + r * 0.25f},
-                    {x - r, y},
-                    {x - r * 0.25f, y - r * 0.25f}}),
-           col);
+    c.Glow(x, y, r * 2.5f, WithAlpha(col, 0.5f));
+    c.Fill(Star(x, y, r, r * 0.25f), col);
 }
 
 Canvas NightPage(uint64_t seed) {
@@ -79,7 +71,7 @@ Canvas TitleBackground() {
     c.Fill(Intersect(Circle(cx, g - 66, 46), RoundRect(cx - 50, g - 120, cx + 50, g - 65, 0)), Rgb(0x5b5f96));
     c.Fill(RoundRect(cx - 7, g - 110, cx + 7, g - 66, 2), Rgb(0x2b2e5e));
     c.Fill(RoundRect(cx - 10, g - 34, cx + 10, g + 2, 3), Rgb(kGold));
-    c.Fill(Circle(cx, g - 20, 60), Radial(cx, g - 20, 60, {{0, Rgb(kGold, 0.35f)}, {1, Rgb(kGold, 0)}}));
+    c.Glow(cx, g - 20, 60, Rgb(kGold, 0.35f));
     // a falling star over the title
     c.Fill(Segment(660, 60, 470, 200, 1.4f), Linear(660, 60, 470, 200, {{0, Rgb(0xffffff)}, {1, Rgb(kLavender, 0)}}));
     Sparkle(c, 660, 60, 7, Rgb(0xffffff));
@@ -124,7 +116,7 @@ Canvas Brand() {
     Canvas c(kW, kH);
     VerticalGradient(c, {{0, Rgb(0xffffff)}, {1, Rgb(kCream)}});
     float x = 400, y = 250;
-    c.Fill(Circle(x, y, 70), Radial(x, y, 70, {{0, Rgb(kLavender, 0.5f)}, {1, Rgb(kLavender, 0)}}));
+    c.Glow(x, y, 70, Rgb(kLavender, 0.5f));
     c.Fill(Ring(x, y, 52, 3), Rgb(kIndigo));
     Sparkle(c, x, y, 30, Rgb(kIndigo));
     Sparkle(c, x + 34, y - 30, 8, Rgb(kGold));

@@ -16,22 +16,14 @@ void Cursors(Canvas& c) {
     const float bob[] = {0, 1.2f, 2.2f, 1.2f};
     for (int k = 0; k < 4; ++k) {
         float x = 16.0f * k + 8, y = 16 + 7 + bob[k] - 1;
-        c.Fill(Circle(x, y, 7), Radial(x, y, 7, {{0, Rgb(kGold, 0.5f)}, {1, Rgb(kGold, 0)}}));
+        c.Glow(x, y, 7, Rgb(kGold, 0.5f));
         c.Fill(Polygon({{x - 5, y - 3}, {x + 5, y - 3}, {x, y + 4}}), Rgb(0xffffff), 1);
     }
     const float size[] = {4.5f, 5.5f, 6.5f, 5.5f};
     for (int k = 0; k < 4; ++k) {
         float x = 64 + 16.0f * k + 8, y = 24, s = size[k];
-        c.Fill(Circle(x, y, 7.5f), Radial(x, y, 7.5f, {{0, Rgb(kLavender, 0.55f)}, {1, Rgb(kLavender, 0)}}));
-        c.Fill(Polygon({{x, y - s},
-                        {x + s * 0.28f, y - s * 0.28f},
-                        {x + s, y},
-                        {x + s * 0.28f, y + s * 0.28f},
-                        {x, y + s},
-                        {x - s * 0.28f, y + s * 0.28f},
-                        {x - s, y},
-                        {x - s * 0.28f, y - s * 0.28f}}),
-               Rgb(0xffffff));
+        c.Glow(x, y, 7.5f, Rgb(kLavender, 0.55f));
+        c.Fill(Star(x, y, s, s * 0.28f), Rgb(0xffffff));
     }
 }
 
@@ -48,15 +40,7 @@ void MessageFrame(Canvas& c) {
     // small stars in the corners
     for (float x : {30.0f, 770.0f}) {
         float y = y0 + 26;
-        c.Fill(Polygon({{x, y - 6},
-                        {x + 1.6f, y - 1.6f},
-                        {x + 6, y},
-                        {x + 1.6f, y + 1.6f},
-                        {x, y + 6},
-                        {x - 1.6f, y + 1.6f},
-                        {x - 6, y},
-                        {x - 1.6f, y - 1.6f}}),
-               Rgb(0xffffff));
+        c.Fill(Star(x, y, 6, 1.6f), Rgb(0xffffff));
     }
 }
 
@@ -96,16 +80,7 @@ void ChoiceFrame(Canvas& c) {
         float y = 240 + row * 42.0f;
         c.Fill(RoundRect(74, y + 1, 654, y + 39, 12), Linear(0, y, 0, y + 40, {{0, Rgb(kIndigo)}, {1, Rgb(kNavy)}}));
         c.Fill(Subtract(RoundRect(74, y + 1, 654, y + 39, 12), RoundRect(76, y + 3, 652, y + 37, 10)), Rgb(kLavender));
-        for (float x : {92.0f, 636.0f})
-            c.Fill(Polygon({{x, y + 14},
-                            {x + 2, y + 18},
-                            {x + 6, y + 20},
-                            {x + 2, y + 22},
-                            {x, y + 26},
-                            {x - 2, y + 22},
-                            {x - 6, y + 20},
-                            {x - 2, y + 18}}),
-                   Rgb(kGold));
+        for (float x : {92.0f, 636.0f}) c.Fill(Star(x, y + 20, 6, 2), Rgb(kGold));
     }
 }
 
@@ -125,16 +100,8 @@ void PanelButtons(Canvas& c) {
 
 void PageEndCursor(Canvas& c) {
     float x = 764, y = 419;
-    c.Fill(Circle(x, y, 11), Radial(x, y, 11, {{0, Rgb(kGold, 0.6f)}, {1, Rgb(kGold, 0)}}));
-    c.Fill(Polygon({{x, y - 8},
-                    {x + 2.4f, y - 2.4f},
-                    {x + 8, y},
-                    {x + 2.4f, y + 2.4f},
-                    {x, y + 8},
-                    {x - 2.4f, y + 2.4f},
-                    {x - 8, y},
-                    {x - 2.4f, y - 2.4f}}),
-           Rgb(0xfff6dc));
+    c.Glow(x, y, 11, Rgb(kGold, 0.6f));
+    c.Fill(Star(x, y, 8, 2.4f), Rgb(0xfff6dc));
 }
 
 Canvas SystemPicture() {

@@ -93,6 +93,17 @@ Shape Ring(float cx, float cy, float r, float hw) {
             [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - hw; }};
 }
 
+Shape Star(float cx, float cy, float r, float w) {
+    return Polygon({{cx, cy - r},
+                    {cx + w, cy - w},
+                    {cx + r, cy},
+                    {cx + w, cy + w},
+                    {cx, cy + r},
+                    {cx - w, cy + w},
+                    {cx - r, cy},
+                    {cx - w, cy - w}});
+}
+
 Shape Intersect(Shape a, Shape b) {
     Box box{std::max(a.bounds.x0, b.bounds.x0), std::max(a.bounds.y0, b.bounds.y0), std::min(a.bounds.x1, b.bounds.x1),
             std::min(a.bounds.y1, b.bounds.y1)};
@@ -215,6 +226,10 @@ void Canvas::Fill(const Shape& s, const Paint& p, float softness, float opacity)
             float cov = Coverage(s.distance(fx, fy), softness) * opacity;
             if (cov > 0) Blend(static_cast<size_t>(y) * w_ + x, p(fx, fy), cov);
         }
+}
+
+void Canvas::Glow(float cx, float cy, float r, Color c) {
+    Fill(Circle(cx, cy, r), Radial(cx, cy, r, {{0, c}, {1, WithAlpha(c, 0)}}));
 }
 
 void Canvas::FillAll(const Paint& p, float opacity) {

@@ -36,6 +36,8 @@ Shape Polygon(std::vector<Point> points);
 Shape Segment(float x0, float y0, float x1, float y1, float halfWidth);
 // Ring around a circle (stroke of width 2 * halfWidth).
 Shape Ring(float cx, float cy, float r, float halfWidth);
+// Four-pointed star: points at r, waist at w.
+Shape Star(float cx, float cy, float r, float w);
 Shape Intersect(Shape a, Shape b);
 Shape Subtract(Shape a, Shape b);
 Shape Union(Shape a, Shape b);
@@ -73,6 +75,8 @@ public:
     void Fill(const Shape& s, Color c, float softness = 1.0f, float opacity = 1.0f) {
         Fill(s, Solid(c), softness, opacity);
     }
+    // A round glow: c at the centre fading to nothing at radius r.
+    void Glow(float cx, float cy, float r, Color c);
     void FillAll(const Paint& p, float opacity = 1.0f);
     void FillRect(int x0, int y0, int x1, int y1, const Paint& p);
     void DrawMask(const Mask& m, const Paint& p, float opacity = 1.0f);
