@@ -43,12 +43,9 @@ std::vector<Cel> Join(std::vector<std::vector<Cel>> parts) {
 }
 
 int SceneCount(const std::string& element) {
-    std::string config = ScriptText("config.xml");
-    size_t begin = config.find("<" + element), end = config.find("</" + element + ">");
-    int n = 0;
-    for (size_t at = config.find("<cg ", begin); at != std::string::npos && at < end; at = config.find("<cg ", at + 1))
-        ++n;
-    return n;
+    std::unique_ptr<XmlNode> root = ConfigRoot();
+    const XmlNode* list = root ? root->FindChild(element) : nullptr;
+    return list ? static_cast<int>(list->FindChildren("cg").size()) : 0;
 }
 
 std::vector<Expected> NamedPictures() {

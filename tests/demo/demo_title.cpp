@@ -4,6 +4,7 @@
 
 #include "dxdraw/picture_decoders.h"
 #include "platform/text_encoding.h"
+#include "xml/char_source.h"
 
 namespace demo_test {
 
@@ -32,6 +33,18 @@ std::string ScriptText(const std::string& name) {
     for (char c : utf8)
         if (c != '\r') out += c;
     return out;
+}
+
+std::unique_ptr<XmlNode> ConfigRoot() {
+    ArchiveHandle script = OpenPack("script");
+    if (!script) return nullptr;
+    std::vector<uint8_t> bytes = Entry(script.get(), "config.xml");
+    std::string text(bytes.begin(), bytes.end());
+    StringCharSource source(text.c_str());
+    XmlParser parser;
+    XmlTreeBuilder builder;
+    if (parser.Parse(&source, &XmlTreeBuilderCallbacks, &builder, XmlParser::kTrimText) != 0) return nullptr;
+    return builder.TakeRoot();
 }
 
 uint8_t Picture::Alpha(int x, int y) const {

@@ -7,6 +7,7 @@
 
 #include "archive.h"
 #include "dxdraw/packed_dib.h"
+#include "xml/xml_node.h"
 
 namespace demo_test {
 
@@ -17,6 +18,9 @@ ArchiveHandle OpenPack(const std::string& pack);
 std::vector<uint8_t> Entry(Archive* archive, const std::string& name);
 // The start script, iv.txt or config.xml from the script pack, as UTF-8 with LF line ends.
 std::string ScriptText(const std::string& name);
+
+// "config.xml" of the script pack through the engine's XML reader; null when it does not parse.
+std::unique_ptr<XmlNode> ConfigRoot();
 
 // A picture found and decoded the way the game's picture loader goes about it: the first of
 // name.jpg, .tif, .png and .bmp that the pack holds.
