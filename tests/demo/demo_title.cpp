@@ -1,10 +1,18 @@
 #include "demo_title.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "dxdraw/picture_decoders.h"
 #include "platform/text_encoding.h"
 #include "xml/char_source.h"
+
+extern char** environ;
 
 namespace demo_test {
 
@@ -33,6 +41,40 @@ std::string ScriptText(const std::string& name) {
     for (char c : utf8)
         if (c != '\r') out += c;
     return out;
+}
+
+int RunBuildProgram(const std::vector<std::string>& argv, std::string* out) {
+    std::string program = BuildDir() + "/bin/" + argv[0];
+    std::vector<char*> args;
+    args.push_back(program.data());
+    for (size_t i = 1; i < argv.size(); ++i) args.push_back(const_cast<char*>(argv[i].c_str()));
+    args.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    pid_t pid;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (rc != 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    char buffer[65536];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (out) out->append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::unique_ptr<XmlNode> ConfigRoot() {

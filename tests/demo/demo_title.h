@@ -19,6 +19,10 @@ std::vector<uint8_t> Entry(Archive* archive, const std::string& name);
 // The start script, iv.txt or config.xml from the script pack, as UTF-8 with LF line ends.
 std::string ScriptText(const std::string& name);
 
+// Runs a program of the build (argv[0] under bin/) with the arguments; its exit code, -1 when it did not
+// end normally. Standard output goes to out when given.
+int RunBuildProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
+
 // "config.xml" of the script pack through the engine's XML reader; null when it does not parse.
 std::unique_ptr<XmlNode> ConfigRoot();
 
