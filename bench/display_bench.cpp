@@ -137,7 +137,7 @@ public:
     void Draw(uint32_t code) {
         state_.penX = 0;
         state_.penY = 0;
-        DrawTextCharacter(surface_.get(), &state_, code);
+        DrawTextChar(surface_.get(), &state_, code);
     }
 
 private:

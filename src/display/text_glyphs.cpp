@@ -15,13 +15,10 @@ uint8_t LayOpacity(int transparency, int weight) {
     return static_cast<uint8_t>(255 - (255 * weight + (255 - transparency) * (255 - weight)) / 255);
 }
 
-}  // namespace
-
-namespace {
-
-inline void LayCoverage(uint8_t* pixel, int b, int mode, const int colourBytes[3]) {
+template <bool ReplaceTransparent>
+inline void LayCoverage(uint8_t* pixel, int b, const int colourBytes[3]) {
     int t = pixel[3];
-    if (mode == 1) {
+    if (ReplaceTransparent) {
         int g = std::min(b + t, 255);
         for (int i = 0; i < 3; ++i) pixel[i] = static_cast<uint8_t>((colourBytes[i] * g + pixel[i] * (255 - g)) / 255);
     } else {
@@ -30,24 +27,38 @@ inline void LayCoverage(uint8_t* pixel, int b, int mode, const int colourBytes[3
     pixel[3] = LayOpacity(t, b);
 }
 
+template <bool ReplaceTransparent>
+void BlendCellRows(const PixelRows& rows, const Rect& area, int x, int y, const CellCoverage& coverage,
+                   const int colourBytes[3]) {
+    for (int py = area.top; py < area.bottom; ++py) {
+        uint8_t* p = rows.At(area.left, py);
+        const uint8_t* b = coverage.sums.data() + static_cast<size_t>(py - y) * coverage.width + (area.left - x);
+        for (int px = area.left; px < area.right; ++px, p += 4, ++b) {
+            if (*b != 0) LayCoverage<ReplaceTransparent>(p, *b, colourBytes);
+        }
+    }
+}
+
 }  // namespace
 
 void BlendCellCoverage(const PixelRows& rows, const Rect& area, int x, int y, const CellCoverage& coverage, int mode,
                        uint32_t colour) {
     const int bytes[3] = {ColourByte(colour, 0), ColourByte(colour, 1), ColourByte(colour, 2)};
-    for (int py = area.top; py < area.bottom; ++py) {
-        uint8_t* p = rows.At(area.left, py);
-        const uint8_t* b = coverage.sums.data() + static_cast<size_t>(py - y) * coverage.width + (area.left - x);
-        for (int px = area.left; px < area.right; ++px, p += 4, ++b) {
-            if (*b != 0) LayCoverage(p, *b, mode, bytes);
-        }
+    if (mode == 1) {
+        BlendCellRows<true>(rows, area, x, y, coverage, bytes);
+    } else {
+        BlendCellRows<false>(rows, area, x, y, coverage, bytes);
     }
 }
 
 void BlendGlyphCoverage(uint8_t* pixel, int b, int mode, uint32_t colour) {
     if (b == 0) return;
     const int bytes[3] = {ColourByte(colour, 0), ColourByte(colour, 1), ColourByte(colour, 2)};
-    LayCoverage(pixel, b, mode, bytes);
+    if (mode == 1) {
+        LayCoverage<true>(pixel, b, bytes);
+    } else {
+        LayCoverage<false>(pixel, b, bytes);
+    }
 }
 
 void BlendGreyLevel(uint8_t* pixel, int level, uint32_t colour) {

@@ -114,7 +114,7 @@ void DrawGlyph(Surface32* surface, TextWindowState* state, int32_t x, int32_t y,
     surface->AddDirtyRect(&dirty);
 }
 
-int32_t DrawTextCharacter(Surface* surface, TextWindowState* state, uint32_t code) {
+int32_t DrawTextChar(Surface* surface, TextWindowState* state, uint32_t code) {
     if (!surface->PixelAddress(0, 0)) return 0;
     if (Notify(state, surface, TEXT_EV_BEFORE_CHAR, code) == 1) return 1;
     const int32_t areaWidth = state->area.Width();

@@ -53,7 +53,7 @@ struct TextWindowState {
 // wraps, scrolls, draws the shadow, outline and face passes, advances the pen and grows the dirty
 // rectangle. The glyph path is taken on 32-bit surfaces with TEXT_GLYPH, plain text output otherwise.
 // Answers 0 when the surface has no pixels, else 1.
-int32_t DrawTextCharacter(Surface* surface, TextWindowState* state, uint32_t code);
+int32_t DrawTextChar(Surface* surface, TextWindowState* state, uint32_t code);
 
 // One anti-aliased pass of a character on a 32-bit surface: through the state's TextFont when it has one,
 // else from the selected font's grey glyph.

@@ -68,10 +68,10 @@ TEST_F(TextArea, WrapTestUsesSixteenWhateverTheAdvance) {
     StoryText text(s.get(), 0, "ＭＳ 明朝", 24);
     text.state.callback = RecordEvent;
     text.state.penX = 80;
-    DrawTextCharacter(s.get(), &text.state, 0x82A0);
+    DrawTextChar(s.get(), &text.state, 0x82A0);
     EXPECT_EQ(text.state.penY, 0);
     EXPECT_EQ(text.state.penX, 104);
-    DrawTextCharacter(s.get(), &text.state, 0x82A0);
+    DrawTextChar(s.get(), &text.state, 0x82A0);
     EXPECT_EQ(text.state.penY, 27);
     EXPECT_EQ(text.state.penX, 24);
     std::vector<std::pair<int32_t, uint32_t>> want = {{TEXT_EV_BEFORE_CHAR, 0x82A0},
@@ -87,7 +87,7 @@ TEST_F(TextArea, NewlineMovesThePenWithoutDrawingOrWrapping) {
     StoryText text(s.get(), TEXT_SHADOW);
     text.state.callback = RecordEvent;
     text.state.penX = 99;  // a character would wrap here; code 10 is not tested
-    EXPECT_EQ(DrawTextCharacter(s.get(), &text.state, 10), 1);
+    EXPECT_EQ(DrawTextChar(s.get(), &text.state, 10), 1);
     EXPECT_EQ(text.state.penX, 0);
     EXPECT_EQ(text.state.penY, 35);
     EXPECT_EQ(s->DirtyRect(), Rect{});
@@ -100,7 +100,7 @@ TEST_F(TextArea, SkippedCharacterDrawsNothingAndKeepsThePen) {
     StoryText text(s.get(), 0);
     text.state.callback = RecordEvent;
     g_skipCode = 0x82A0;
-    EXPECT_EQ(DrawTextCharacter(s.get(), &text.state, 0x82A0), 1);
+    EXPECT_EQ(DrawTextChar(s.get(), &text.state, 0x82A0), 1);
     EXPECT_EQ(text.state.penX, 0);
     EXPECT_EQ(s->DirtyRect(), Rect{});
 }
@@ -115,7 +115,7 @@ TEST_F(TextArea, ScrollMovesTheLinesUpAndClearsTheBottomStrip) {
         s->FillXYWH(0, 35, 64, 35, 0xFF0000, 255);  // the second line: opaque red
         s->FillXYWH(0, 0, 64, 35, 0x00FF00, 255);   // the first: opaque green
         text.state.penY = 70;
-        DrawTextCharacter(s.get(), &text.state, 0x20);
+        DrawTextChar(s.get(), &text.state, 0x20);
         EXPECT_EQ(text.state.penY, 35);
         const uint8_t* top = s->PixelAddress(0, 0);
         EXPECT_EQ(top[2], answer ? 0 : 255);  // red moved up unless the owner kept the pixels
@@ -145,7 +145,7 @@ TEST_F(TextArea, DirtyRectangleGrowsWithTheEffects) {
         SurfacePtr s(TransparentSurface(200, 100));
         StoryText text(s.get(), c.flags);
         text.state.area = Rect{10, 20, 200, 100};
-        DrawTextCharacter(s.get(), &text.state, c.code);
+        DrawTextChar(s.get(), &text.state, c.code);
         EXPECT_EQ(s->DirtyRect(), c.want);
         EXPECT_EQ(text.state.penX, c.code >= 256 ? 32 : 16);
     }
@@ -155,7 +155,7 @@ TEST_F(TextArea, OutlineOnlyLeavesTheFaceOut) {
     SurfacePtr s(TransparentSurface(64, 64));
     StoryText text(s.get(), TEXT_OUTLINE_ONLY);
     text.state.outlineColour = 0xFF0000;              // blue
-    DrawTextCharacter(s.get(), &text.state, 0x81A1);  // ■: its middle is covered by every pass
+    DrawTextChar(s.get(), &text.state, 0x81A1);  // ■: its middle is covered by every pass
     const uint8_t* middle = s->PixelAddress(16, 16);
     EXPECT_EQ(middle[0], 255);
     EXPECT_EQ(middle[2], 0);  // no white face over it
@@ -168,9 +168,9 @@ TEST_F(TextArea, GreyPathWithoutTextFontSkipsEmptyGlyphs) {
     state.area = Rect{0, 0, 64, 64};
     state.flags = TEXT_GLYPH;
     state.font = platform::Font::Open("ＭＳ ゴシック", 16);
-    EXPECT_EQ(DrawTextCharacter(s.get(), &state, 0x20), 1);  // a space has no black box
+    EXPECT_EQ(DrawTextChar(s.get(), &state, 0x20), 1);  // a space has no black box
     EXPECT_EQ(state.penX, 8);
-    EXPECT_EQ(DrawTextCharacter(s.get(), &state, 0x81A1), 1);
+    EXPECT_EQ(DrawTextChar(s.get(), &state, 0x81A1), 1);
     int opaque = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 8; x < 24; ++x) opaque += s->PixelAddress(x, y)[3] == 0;
@@ -186,7 +186,7 @@ TEST_F(TextArea, SixteenBitSurfacesTakeThePlainPath) {
     state.area = Rect{0, 0, 32, 32};
     state.flags = TEXT_GLYPH;
     state.font = platform::Font::Open("ＭＳ ゴシック", 16);
-    DrawTextCharacter(s, &state, 0x81A1);
+    DrawTextChar(s, &state, 0x81A1);
     uint16_t v;
     std::memcpy(&v, s->PixelAddress(8, 8), 2);
     EXPECT_EQ(v, 0x7FFF);  // white, opaque
@@ -234,7 +234,7 @@ TEST(TextCapture, StoryLineMatchesFreeTypeCoverageWithShadow) {
                     expectedT[i] = 255 - (255 * b + (255 - t) * (255 - b)) / 255;
                 }
         }
-        DrawTextCharacter(s.get(), &text.state, c.code);
+        DrawTextChar(s.get(), &text.state, c.code);
         penX += c.code >= 256 ? 32 : 16;
         EXPECT_EQ(text.state.penX, penX);
     }
