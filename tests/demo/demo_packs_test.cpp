@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "archive_pack.h"
 #include "demo_title.h"
@@ -51,6 +52,25 @@ TEST(DemoPacks, FolderLayoutHoldsWhatThePacksHold) {
     }
     // a folder-mode base folder also needs the system pack beside script/
     EXPECT_EQ(ReadFile(FolderPath("system.saf")), ReadFile(PackPath("system")));
+}
+
+// The developer tool lists every file of each pack, and each listed path is a file of the folder layout.
+TEST(DemoPacks, PackListShowsEveryFile) {
+    for (const Layout& l : {Layout{"system", ""}, Layout{"script", "script/data"}, Layout{"sound", "script/sound"}}) {
+        SCOPED_TRACE(l.pack);
+        std::string listing;
+        ASSERT_EQ(RunBuildProgram({"orventis-tool", "pack", "list", PackPath(l.pack)}, &listing), 0);
+        ArchiveHandle pack = OpenPack(l.pack);
+        ASSERT_TRUE(pack);
+        size_t lines = 0;
+        std::istringstream in(listing);
+        for (std::string line; std::getline(in, line); ++lines) {
+            std::string path = line.substr(0, line.find(' '));
+            EXPECT_TRUE(ArchiveEntryExists(pack.get(), platform::Utf8ToCp932(path).c_str())) << path;
+            if (!l.folder.empty()) EXPECT_TRUE(fs::is_regular_file(FolderPath(l.folder) + "/" + path)) << path;
+        }
+        EXPECT_EQ(lines, Files(pack.get()).size());
+    }
 }
 
 TEST(DemoPacks, SoundEntriesAreStoredRaw) {

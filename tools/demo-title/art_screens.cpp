@@ -247,8 +247,8 @@ Canvas SelectBackground() {
 Canvas TurnBanner() {
     Canvas c(kW, kH);
     c.FillRect(0, 236, kW, 364, [](float x, float y) {
-        float edge = std::min(x, kW - x) / 200.0f;
-        return Rgb(kNavy, 0.88f * std::min(1.0f, edge));
+        float edge = std::min(1.0f, std::min(x, kW - x) / 260.0f);
+        return Rgb(kNavy, 0.88f * edge * edge * (3 - 2 * edge));  // smooth, so the ends show no edge
     });
     c.Fill(Segment(80, 244, 720, 244, 1), Rgb(kGold, 0.9f));
     c.Fill(Segment(80, 356, 720, 356, 1), Rgb(kGold, 0.9f));
