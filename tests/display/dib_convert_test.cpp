@@ -11,7 +11,7 @@
 namespace {
 
 using fixtures::AsBytes;
-using fixtures::BmpSpec;
+using fixtures::BmpLayout;
 using fixtures::Rgba;
 using test_pixels::Bgrt;
 using test_pixels::Pixel16;
@@ -89,23 +89,23 @@ struct BmpCase {
 void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
 
 std::string MakeBmp(const BmpCase& c, const Picture& p) {
-    BmpSpec spec;
-    spec.width = kWidth;
-    spec.height = c.topDown ? -kHeight : kHeight;
-    spec.bitCount = c.bits;
-    spec.headerSize = c.headerSize;
-    spec.gapBeforeBits = c.gap;
+    BmpLayout layout;
+    layout.width = kWidth;
+    layout.height = c.topDown ? -kHeight : kHeight;
+    layout.bitCount = c.bits;
+    layout.headerSize = c.headerSize;
+    layout.gapBeforeBits = c.gap;
     if (c.bits <= 8) {
         size_t full = size_t{1} << c.bits;
-        spec.palette.assign(kPalette.begin(), kPalette.begin() + std::min(kPalette.size(), full));
+        layout.palette.assign(kPalette.begin(), kPalette.begin() + std::min(kPalette.size(), full));
         // A core header always has the full table; the others name a shorter one in colorsUsed.
         if (c.headerSize == 12)
-            spec.palette.resize(full);
-        else if (spec.palette.size() < full)
-            spec.colorsUsed = static_cast<uint32_t>(spec.palette.size());
+            layout.palette.resize(full);
+        else if (layout.palette.size() < full)
+            layout.colorsUsed = static_cast<uint32_t>(layout.palette.size());
     }
-    spec.rows = fixtures::DibRows(p.rows, kWidth, c.bits, c.topDown);
-    return fixtures::BuildBmp(spec);
+    layout.rows = fixtures::DibRows(p.rows, kWidth, c.bits, c.topDown);
+    return fixtures::BuildBmp(layout);
 }
 
 class BmpDecodeTest : public testing::TestWithParam<BmpCase> {};
@@ -139,15 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BmpCase>& info) { return std::string(info.param.name); });
 
 TEST(BmpDecode, IndexPastAShortColourTableReadsBlack) {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.bitCount = 8;
-    spec.colorsUsed = 2;
-    spec.palette = {{255, 255, 255, 255}, {1, 2, 3, 255}};
-    spec.rows = fixtures::DibRows({{0, 1, 250}}, 3, 8);
+    BmpLayout layout;
+    layout.width = 3;
+    layout.height = 1;
+    layout.bitCount = 8;
+    layout.colorsUsed = 2;
+    layout.palette = {{255, 255, 255, 255}, {1, 2, 3, 255}};
+    layout.rows = fixtures::DibRows({{0, 1, 250}}, 3, 8);
     DibImage image(32);
-    ASSERT_EQ(image.LoadFromBytes(AsBytes(fixtures::BuildBmp(spec))), 1);
+    ASSERT_EQ(image.LoadFromBytes(AsBytes(fixtures::BuildBmp(layout))), 1);
     EXPECT_EQ(Pixel32(image, 1, 0), (Bgrt{3, 2, 1, 0}));
     EXPECT_EQ(Pixel32(image, 2, 0), (Bgrt{0, 0, 0, 0}));
 }
@@ -155,28 +155,28 @@ TEST(BmpDecode, IndexPastAShortColourTableReadsBlack) {
 TEST(BmpDecode, RefusesWhatItCannotRead) {
     Picture p = MakePicture(24);
     auto make = [&](auto change) {
-        BmpSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.bitCount = 24;
-        spec.rows = fixtures::DibRows(p.rows, kWidth, 24);
-        change(spec);
-        return fixtures::BuildBmp(spec);
+        BmpLayout layout;
+        layout.width = kWidth;
+        layout.height = kHeight;
+        layout.bitCount = 24;
+        layout.rows = fixtures::DibRows(p.rows, kWidth, 24);
+        change(layout);
+        return fixtures::BuildBmp(layout);
     };
-    std::string good = make([](BmpSpec&) {});
+    std::string good = make([](BmpLayout&) {});
     struct Bad {
         const char* name;
         std::string bytes;
     };
     std::vector<Bad> cases = {
-        {"bmp_run_length_compression", make([](BmpSpec& s) { s.compression = 1; })},
-        {"bmp_bit_fields", make([](BmpSpec& s) { s.compression = 3; })},
-        {"bmp_two_bits", make([](BmpSpec& s) { s.bitCount = 2; })},
-        {"bmp_width_zero", make([](BmpSpec& s) { s.width = 0; })},
-        {"bmp_height_zero", make([](BmpSpec& s) { s.height = 0; })},
-        {"bmp_negative_width", make([](BmpSpec& s) { s.width = -5; })},
-        {"bmp_beyond_picture_limits", make([](BmpSpec& s) { s.width = 16385; })},
-        {"bmp_header_size_unknown", make([](BmpSpec& s) { s.headerSize = 20; })},
+        {"bmp_run_length_compression", make([](BmpLayout& s) { s.compression = 1; })},
+        {"bmp_bit_fields", make([](BmpLayout& s) { s.compression = 3; })},
+        {"bmp_two_bits", make([](BmpLayout& s) { s.bitCount = 2; })},
+        {"bmp_width_zero", make([](BmpLayout& s) { s.width = 0; })},
+        {"bmp_height_zero", make([](BmpLayout& s) { s.height = 0; })},
+        {"bmp_negative_width", make([](BmpLayout& s) { s.width = -5; })},
+        {"bmp_beyond_picture_limits", make([](BmpLayout& s) { s.width = 16385; })},
+        {"bmp_header_size_unknown", make([](BmpLayout& s) { s.headerSize = 20; })},
         {"bmp_rows_cut_short", good.substr(0, good.size() - 1)},
         {"bmp_headers_cut_short", good.substr(0, 30)},
         {"bmp_only_magic", "BM"},
@@ -187,7 +187,7 @@ TEST(BmpDecode, RefusesWhatItCannotRead) {
     std::string offsetInHeader = good;
     StoreLe32(reinterpret_cast<uint8_t*>(offsetInHeader.data()) + 10, 20);
     cases.push_back({"bmp_bits_offset_inside_header", offsetInHeader});
-    std::string tableTooLong = make([](BmpSpec& s) { s.colorsUsed = 0x40000000; });
+    std::string tableTooLong = make([](BmpLayout& s) { s.colorsUsed = 0x40000000; });
     cases.push_back({"bmp_colour_table_past_end", tableTooLong});
 
     for (const Bad& b : cases) {
@@ -217,11 +217,11 @@ TEST(PackedDibConversion, RowsMayLieApartFromTheHeader) {
 
 TEST(PackedDibConversion, OnlySixteenAndThirtyTwoBitImagesConvert) {
     Picture p = MakePicture(24);
-    BmpSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.rows = fixtures::DibRows(p.rows, kWidth, 24);
-    std::string bmp = fixtures::BuildBmp(spec);
+    BmpLayout layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
+    layout.rows = fixtures::DibRows(p.rows, kWidth, 24);
+    std::string bmp = fixtures::BuildBmp(layout);
     DibImage canvas(8);
     ASSERT_EQ(canvas.Create(4, 4), 1);
     EXPECT_EQ(canvas.SetFromPackedDib(AsBytes(bmp).subspan(14)), 0);

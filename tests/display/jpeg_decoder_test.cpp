@@ -17,15 +17,15 @@ using test_pixels::Bgrt;
 using test_pixels::Pixel32;
 
 JpegSpec Gradient(int width, int height, int components, bool progressive) {
-    JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.components = components;
-    spec.progressive = progressive;
+    JpegSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.components = components;
+    layout.progressive = progressive;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            for (int c = 0; c < components; ++c) spec.samples.push_back(static_cast<uint8_t>(x * 9 + y * 5 + c * 80));
-    return spec;
+            for (int c = 0; c < components; ++c) layout.samples.push_back(static_cast<uint8_t>(x * 9 + y * 5 + c * 80));
+    return layout;
 }
 
 // The surface holds exactly what libjpeg decodes, as blue, green, red and opaque.
@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JpegDecodeTest,
                          [](const testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
 
 TEST(JpegDecode, TwoByTwoHasPaddedRowsBottomUp) {
-    JpegSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.quality = 100;
+    JpegSpec layout;
+    layout.width = 2;
+    layout.height = 2;
+    layout.quality = 100;
     // Top row white, bottom row black (luminance is not subsampled).
-    spec.samples = {255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0};
-    std::string jpeg = fixtures::EncodeJpeg(spec);
+    layout.samples = {255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0};
+    std::string jpeg = fixtures::EncodeJpeg(layout);
     std::optional<PackedDib> dib = LoadJpegDib(AsBytes(jpeg));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->RowBytes(), 8u);
@@ -92,8 +92,8 @@ TEST(JpegDecode, TwoByTwoHasPaddedRowsBottomUp) {
 }
 
 TEST(JpegDecode, PictureCutInItsScanEndsInsteadOfReadingTheDataAgain) {
-    JpegSpec spec = Gradient(64, 64, 3, false);
-    std::string jpeg = fixtures::EncodeJpeg(spec);
+    JpegSpec layout = Gradient(64, 64, 3, false);
+    std::string jpeg = fixtures::EncodeJpeg(layout);
     std::string cut = jpeg.substr(0, jpeg.size() * 3 / 4);
     platform::DebugCapture debug;
     std::optional<PackedDib> dib = LoadJpegDib(AsBytes(cut));

@@ -59,39 +59,39 @@ void PngWrite(png_structp png, png_bytep data, size_t length) {
 }
 void PngFlush(png_structp) {}
 
-bool WritePng(png_structp png, png_infop info, const PngSpec& spec, std::vector<std::vector<uint8_t>>& packed,
+bool WritePng(png_structp png, png_infop info, const PngSpec& layout, std::vector<std::vector<uint8_t>>& packed,
               std::vector<png_bytep>& pointers) {
     if (setjmp(png_jmpbuf(png))) return false;
     // Fixtures may hold indexes past their palette on purpose.
     png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> plte;
     std::vector<png_byte> alpha;
-    for (const Rgba& c : spec.palette) {
+    for (const Rgba& c : layout.palette) {
         plte.push_back({c.r, c.g, c.b});
         alpha.push_back(c.a);
     }
     if (!plte.empty()) png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
     bool anyAlpha = std::any_of(alpha.begin(), alpha.end(), [](png_byte a) { return a != 255; });
     if (anyAlpha) png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-    if (!spec.transparent.empty()) {
+    if (!layout.transparent.empty()) {
         png_color_16 key{};
-        if (spec.transparent.size() == 1) {
-            key.gray = spec.transparent[0];
+        if (layout.transparent.size() == 1) {
+            key.gray = layout.transparent[0];
         } else {
-            key.red = spec.transparent[0];
-            key.green = spec.transparent[1];
-            key.blue = spec.transparent[2];
+            key.red = layout.transparent[0];
+            key.green = layout.transparent[1];
+            key.blue = layout.transparent[2];
         }
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
-    if (!spec.text.empty()) {
+    if (!layout.text.empty()) {
         png_text text{};
         text.compression = PNG_TEXT_COMPRESSION_NONE;
         text.key = const_cast<char*>("Comment");
-        text.text = const_cast<char*>(spec.text.c_str());
+        text.text = const_cast<char*>(layout.text.c_str());
         png_set_text(png, info, &text, 1);
     }
     png_write_info(png, info);
@@ -144,16 +144,16 @@ void TiffUnmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-Bytes EncodePng(const PngSpec& spec) {
+Bytes EncodePng(const PngSpec& layout) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Bytes out;
     png_set_write_fn(png, &out, PngWrite, PngFlush);
     std::vector<std::vector<uint8_t>> packed;
-    for (const auto& row : spec.rows) packed.push_back(PackPngRow(row, spec.bitDepth));
+    for (const auto& row : layout.rows) packed.push_back(PackPngRow(row, layout.bitDepth));
     std::vector<png_bytep> pointers;
     for (auto& row : packed) pointers.push_back(row.data());
-    bool ok = WritePng(png, info, spec, packed, pointers);
+    bool ok = WritePng(png, info, layout, packed, pointers);
     png_destroy_write_struct(&png, &info);
     if (!ok) throw std::runtime_error("png encode failed");
     return out;
@@ -171,7 +171,7 @@ void FixPngCrcs(Bytes& png) {
     }
 }
 
-Bytes EncodeJpeg(const JpegSpec& spec) {
+Bytes EncodeJpeg(const JpegSpec& layout) {
     jpeg_compress_struct cinfo{};
     JpegError error{};
     cinfo.err = jpeg_std_error(&error.manager);
@@ -185,17 +185,17 @@ Bytes EncodeJpeg(const JpegSpec& spec) {
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = spec.width;
-    cinfo.image_height = spec.height;
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
+    cinfo.image_width = layout.width;
+    cinfo.image_height = layout.height;
+    cinfo.input_components = layout.components;
+    cinfo.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : layout.components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         auto* row =
-            const_cast<JSAMPLE*>(spec.samples.data() + size_t{cinfo.next_scanline} * spec.width * spec.components);
+            const_cast<JSAMPLE*>(layout.samples.data() + size_t{cinfo.next_scanline} * layout.width * layout.components);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -232,43 +232,43 @@ std::vector<uint8_t> ReferenceJpegRgb(const Bytes& jpeg, int* width, int* height
     return rgb;
 }
 
-Bytes EncodeTiff(const TiffSpec& spec) {
+Bytes EncodeTiff(const TiffSpec& layout) {
     TiffBuffer buffer;
     TIFF* tif =
         TIFFClientOpen("fixture", "w", &buffer, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap);
     if (!tif) throw std::runtime_error("tiff open failed");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samplesPerPixel);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, spec.planar);
-    if (spec.samplesPerPixel == 4 || spec.samplesPerPixel == 2) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, layout.planar);
+    if (layout.samplesPerPixel == 4 || layout.samplesPerPixel == 2) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (!spec.colormap.empty()) {
-        size_t n = spec.colormap.size() / 3;
-        TIFFSetField(tif, TIFFTAG_COLORMAP, spec.colormap.data(), spec.colormap.data() + n,
-                     spec.colormap.data() + 2 * n);
+    if (!layout.colormap.empty()) {
+        size_t n = layout.colormap.size() / 3;
+        TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colormap.data(), layout.colormap.data() + n,
+                     layout.colormap.data() + 2 * n);
     }
-    size_t scanline = (size_t{spec.width} * spec.samplesPerPixel * spec.bitsPerSample + 7) / 8;
+    size_t scanline = (size_t{layout.width} * layout.samplesPerPixel * layout.bitsPerSample + 7) / 8;
     bool ok = true;
-    if (spec.tiled) {
+    if (layout.tiled) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
         TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
         std::vector<uint8_t> tile(TIFFTileSize(tif), 0);
         ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0) >= 0;
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip ? spec.rowsPerStrip : TIFFDefaultStripSize(tif, 0));
-        if (spec.planar == PLANARCONFIG_SEPARATE) {
-            std::vector<uint8_t> plane((size_t{spec.width} * spec.bitsPerSample + 7) / 8, 0);
-            for (uint16_t s = 0; s < spec.samplesPerPixel && ok; ++s)
-                for (uint32_t y = 0; y < spec.height && ok; ++y) ok = TIFFWriteScanline(tif, plane.data(), y, s) >= 0;
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip ? layout.rowsPerStrip : TIFFDefaultStripSize(tif, 0));
+        if (layout.planar == PLANARCONFIG_SEPARATE) {
+            std::vector<uint8_t> plane((size_t{layout.width} * layout.bitsPerSample + 7) / 8, 0);
+            for (uint16_t s = 0; s < layout.samplesPerPixel && ok; ++s)
+                for (uint32_t y = 0; y < layout.height && ok; ++y) ok = TIFFWriteScanline(tif, plane.data(), y, s) >= 0;
         } else {
-            for (uint32_t y = 0; y < spec.height && ok; ++y)
-                ok = TIFFWriteScanline(tif, const_cast<uint8_t*>(spec.rows.data() + y * scanline), y, 0) >= 0;
+            for (uint32_t y = 0; y < layout.height && ok; ++y)
+                ok = TIFFWriteScanline(tif, const_cast<uint8_t*>(layout.rows.data() + y * scanline), y, 0) >= 0;
         }
     }
     TIFFClose(tif);
@@ -313,42 +313,42 @@ Bytes BuildTiff(std::vector<TiffTag> tags, const Bytes& stripData) {
     return out + data;
 }
 
-Bytes BuildBmp(const BmpSpec& spec) {
-    bool core = spec.headerSize == 12;
+Bytes BuildBmp(const BmpLayout& layout) {
+    bool core = layout.headerSize == 12;
     size_t entryBytes = core ? 3 : 4;
-    size_t tableBytes = spec.palette.size() * entryBytes;
-    size_t bitsOffset = 14 + spec.headerSize + tableBytes + spec.gapBeforeBits;
+    size_t tableBytes = layout.palette.size() * entryBytes;
+    size_t bitsOffset = 14 + layout.headerSize + tableBytes + layout.gapBeforeBits;
     Bytes out = "BM";
-    Put32(out, static_cast<uint32_t>(bitsOffset + spec.rows.size()));
+    Put32(out, static_cast<uint32_t>(bitsOffset + layout.rows.size()));
     Put32(out, 0);
     Put32(out, static_cast<uint32_t>(bitsOffset));
-    Put32(out, spec.headerSize);
+    Put32(out, layout.headerSize);
     if (core) {
-        Put16(out, static_cast<uint16_t>(spec.width));
-        Put16(out, static_cast<uint16_t>(spec.height));
+        Put16(out, static_cast<uint16_t>(layout.width));
+        Put16(out, static_cast<uint16_t>(layout.height));
         Put16(out, 1);
-        Put16(out, static_cast<uint16_t>(spec.bitCount));
+        Put16(out, static_cast<uint16_t>(layout.bitCount));
     } else {
-        Put32(out, static_cast<uint32_t>(spec.width));
-        Put32(out, static_cast<uint32_t>(spec.height));
+        Put32(out, static_cast<uint32_t>(layout.width));
+        Put32(out, static_cast<uint32_t>(layout.height));
         Put16(out, 1);
-        Put16(out, static_cast<uint16_t>(spec.bitCount));
-        Put32(out, spec.compression);
-        Put32(out, static_cast<uint32_t>(spec.rows.size()));
+        Put16(out, static_cast<uint16_t>(layout.bitCount));
+        Put32(out, layout.compression);
+        Put32(out, static_cast<uint32_t>(layout.rows.size()));
         Put32(out, 2834);
         Put32(out, 2834);
-        Put32(out, spec.colorsUsed);
+        Put32(out, layout.colorsUsed);
         Put32(out, 0);
-        out.resize(14 + spec.headerSize, '\0');
+        out.resize(14 + layout.headerSize, '\0');
     }
-    for (const Rgba& c : spec.palette) {
+    for (const Rgba& c : layout.palette) {
         out.push_back(static_cast<char>(c.b));
         out.push_back(static_cast<char>(c.g));
         out.push_back(static_cast<char>(c.r));
         if (!core) out.push_back('\0');
     }
-    out.append(spec.gapBeforeBits, '\x55');
-    out.append(spec.rows.begin(), spec.rows.end());
+    out.append(layout.gapBeforeBits, '\x55');
+    out.append(layout.rows.begin(), layout.rows.end());
     return out;
 }
 

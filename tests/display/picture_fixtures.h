@@ -32,7 +32,7 @@ struct PngSpec {
     std::vector<uint16_t> transparent;  // tRNS of grey (1 value) or RGB (3 values) images
     std::string text;                   // a tEXt chunk before the image data when not empty
 };
-Bytes EncodePng(const PngSpec& spec);
+Bytes EncodePng(const PngSpec& layout);
 // Recomputes every chunk's CRC, so that a mutated PNG reaches the decoder's deeper paths.
 void FixPngCrcs(Bytes& png);
 
@@ -44,7 +44,7 @@ struct JpegSpec {
     int quality = 90;
     std::vector<uint8_t> samples;  // top row first, components per pixel
 };
-Bytes EncodeJpeg(const JpegSpec& spec);
+Bytes EncodeJpeg(const JpegSpec& layout);
 // The pixels libjpeg itself decodes from a JPEG (RGB, top row first), for comparison.
 std::vector<uint8_t> ReferenceJpegRgb(const Bytes& jpeg, int* width, int* height);
 
@@ -61,7 +61,7 @@ struct TiffSpec {
     std::vector<uint16_t> colormap;  // red, then green, then blue: 3 << bitsPerSample values
     std::vector<uint8_t> rows;       // packed scanlines, top row first
 };
-Bytes EncodeTiff(const TiffSpec& spec);
+Bytes EncodeTiff(const TiffSpec& layout);
 
 // A TIFF written tag by tag, for layouts the library would not write.
 struct TiffTag {
@@ -73,7 +73,7 @@ struct TiffTag {
 // StripOffsets (273) without values get the strip's offset.
 Bytes BuildTiff(std::vector<TiffTag> tags, const Bytes& stripData);
 
-struct BmpSpec {
+struct BmpLayout {
     int width = 0;
     int height = 0;  // negative: top-down
     int bitCount = 24;
@@ -84,7 +84,7 @@ struct BmpSpec {
     size_t gapBeforeBits = 0;   // bytes between the table and the rows, named by the bits offset
     std::vector<uint8_t> rows;  // DIB rows in file order, already padded
 };
-Bytes BuildBmp(const BmpSpec& spec);
+Bytes BuildBmp(const BmpLayout& layout);
 // DIB rows (bottom-up, padded) from top-down rows of raw pixel bytes.
 std::vector<uint8_t> DibRows(const std::vector<std::vector<uint8_t>>& topDown, int width, int bitCount,
                              bool topDownOrder = false);

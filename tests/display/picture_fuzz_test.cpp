@@ -62,20 +62,20 @@ void Decode(Decoder decoder, const Bytes& bytes) {
 std::vector<Fixture> Fixtures() {
     std::vector<Fixture> out;
     auto png = [](int colorType, int depth, bool interlaced) {
-        fixtures::PngSpec spec;
-        spec.width = 11;
-        spec.height = 6;
-        spec.colorType = colorType;
-        spec.bitDepth = depth;
-        spec.interlaced = interlaced;
+        fixtures::PngSpec layout;
+        layout.width = 11;
+        layout.height = 6;
+        layout.colorType = colorType;
+        layout.bitDepth = depth;
+        layout.interlaced = interlaced;
         int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
-        for (int y = 0; y < spec.height; ++y) {
+        for (int y = 0; y < layout.height; ++y) {
             std::vector<uint16_t> row;
-            for (int i = 0; i < spec.width * channels; ++i) row.push_back(static_cast<uint16_t>((i * 7 + y) % 4));
-            spec.rows.push_back(row);
+            for (int i = 0; i < layout.width * channels; ++i) row.push_back(static_cast<uint16_t>((i * 7 + y) % 4));
+            layout.rows.push_back(row);
         }
-        if (colorType == PNG_COLOR_TYPE_PALETTE) spec.palette = {{1, 2, 3, 255}, {4, 5, 6, 0}, {7, 8, 9, 128}, {}};
-        return fixtures::EncodePng(spec);
+        if (colorType == PNG_COLOR_TYPE_PALETTE) layout.palette = {{1, 2, 3, 255}, {4, 5, 6, 0}, {7, 8, 9, 128}, {}};
+        return fixtures::EncodePng(layout);
     };
     out.push_back({"png_rgba", Decoder::Png, png(PNG_COLOR_TYPE_RGB_ALPHA, 8, false)});
     out.push_back({"png_palette_interlaced", Decoder::Png, png(PNG_COLOR_TYPE_PALETTE, 4, true)});
@@ -83,45 +83,45 @@ std::vector<Fixture> Fixtures() {
     out.push_back({"png_in_surface", Decoder::Surface, png(PNG_COLOR_TYPE_GRAY, 2, false)});
 
     auto jpeg = [](bool progressive, int components) {
-        fixtures::JpegSpec spec;
-        spec.width = 24;
-        spec.height = 17;
-        spec.components = components;
-        spec.progressive = progressive;
-        for (int i = 0; i < spec.width * spec.height * components; ++i)
-            spec.samples.push_back(static_cast<uint8_t>(i * 13));
-        return fixtures::EncodeJpeg(spec);
+        fixtures::JpegSpec layout;
+        layout.width = 24;
+        layout.height = 17;
+        layout.components = components;
+        layout.progressive = progressive;
+        for (int i = 0; i < layout.width * layout.height * components; ++i)
+            layout.samples.push_back(static_cast<uint8_t>(i * 13));
+        return fixtures::EncodeJpeg(layout);
     };
     out.push_back({"jpeg_baseline", Decoder::Jpeg, jpeg(false, 3)});
     out.push_back({"jpeg_progressive", Decoder::Jpeg, jpeg(true, 3)});
     out.push_back({"jpeg_grey", Decoder::Jpeg, jpeg(false, 1)});
 
     auto tiff = [](uint16_t photometric, uint16_t samples, uint16_t bits, uint16_t compression) {
-        fixtures::TiffSpec spec;
-        spec.width = 9;
-        spec.height = 5;
-        spec.photometric = photometric;
-        spec.samplesPerPixel = samples;
-        spec.bitsPerSample = bits;
-        spec.compression = compression;
-        spec.rowsPerStrip = 2;
-        spec.rows.assign((9 * samples * bits + 7) / 8 * 5, 0x5A);
-        if (photometric == PHOTOMETRIC_PALETTE) spec.colormap.assign(3u << bits, 0x1234);
-        return fixtures::EncodeTiff(spec);
+        fixtures::TiffSpec layout;
+        layout.width = 9;
+        layout.height = 5;
+        layout.photometric = photometric;
+        layout.samplesPerPixel = samples;
+        layout.bitsPerSample = bits;
+        layout.compression = compression;
+        layout.rowsPerStrip = 2;
+        layout.rows.assign((9 * samples * bits + 7) / 8 * 5, 0x5A);
+        if (photometric == PHOTOMETRIC_PALETTE) layout.colormap.assign(3u << bits, 0x1234);
+        return fixtures::EncodeTiff(layout);
     };
     out.push_back({"tiff_rgb_lzw", Decoder::Tiff, tiff(PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW)});
     out.push_back({"tiff_rgba_raw", Decoder::Tiff, tiff(PHOTOMETRIC_RGB, 4, 8, COMPRESSION_NONE)});
     out.push_back({"tiff_palette4", Decoder::Tiff, tiff(PHOTOMETRIC_PALETTE, 1, 4, COMPRESSION_PACKBITS)});
 
     auto bmp = [](int bits) {
-        fixtures::BmpSpec spec;
-        spec.width = 7;
-        spec.height = 4;
-        spec.bitCount = bits;
-        if (bits <= 8) spec.palette.assign(size_t{1} << bits, {10, 20, 30, 255});
+        fixtures::BmpLayout layout;
+        layout.width = 7;
+        layout.height = 4;
+        layout.bitCount = bits;
+        if (bits <= 8) layout.palette.assign(size_t{1} << bits, {10, 20, 30, 255});
         std::vector<std::vector<uint8_t>> rows(4, std::vector<uint8_t>((7 * bits + 7) / 8, 0xA5));
-        spec.rows = fixtures::DibRows(rows, 7, bits);
-        return fixtures::BuildBmp(spec);
+        layout.rows = fixtures::DibRows(rows, 7, bits);
+        return fixtures::BuildBmp(layout);
     };
     out.push_back({"bmp_4", Decoder::Surface, bmp(4)});
     out.push_back({"bmp_8", Decoder::Surface, bmp(8)});

@@ -79,7 +79,7 @@ std::vector<Sample> Samples() {
     tiff.rows = {40, 50, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     out.push_back({"tiff", fixtures::EncodeTiff(tiff), {60, 50, 40, 0}});
 
-    fixtures::BmpSpec bmp;
+    fixtures::BmpLayout bmp;
     bmp.width = 2;
     bmp.height = 2;
     bmp.bitCount = 8;

@@ -50,27 +50,27 @@ uint16_t SampleAt(const PngCase& c, int x, int y, int channel) {
 }
 
 PngSpec MakeSpec(const PngCase& c) {
-    PngSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.colorType = c.colorType;
-    spec.bitDepth = c.depth;
-    spec.interlaced = c.interlaced;
+    PngSpec layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
+    layout.colorType = c.colorType;
+    layout.bitDepth = c.depth;
+    layout.interlaced = c.interlaced;
     for (int y = 0; y < kHeight; ++y) {
         std::vector<uint16_t> row;
         for (int x = 0; x < kWidth; ++x)
             for (int ch = 0; ch < Channels(c.colorType); ++ch) row.push_back(SampleAt(c, x, y, ch));
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
     if (c.colorType == PNG_COLOR_TYPE_PALETTE) {
-        spec.palette.assign(kPalette.begin(), kPalette.begin() + std::min<size_t>(kPalette.size(), 1u << c.depth));
+        layout.palette.assign(kPalette.begin(), kPalette.begin() + std::min<size_t>(kPalette.size(), 1u << c.depth));
         if (!c.transparency)
-            for (Rgba& e : spec.palette) e.a = 255;
+            for (Rgba& e : layout.palette) e.a = 255;
     } else if (c.transparency) {
         // The key is the colour of pixel (1, 0).
-        for (int ch = 0; ch < Channels(c.colorType); ++ch) spec.transparent.push_back(SampleAt(c, 1, 0, ch));
+        for (int ch = 0; ch < Channels(c.colorType); ++ch) layout.transparent.push_back(SampleAt(c, 1, 0, ch));
     }
-    return spec;
+    return layout;
 }
 
 uint8_t To8(const PngCase& c, uint16_t v) {
@@ -79,10 +79,10 @@ uint8_t To8(const PngCase& c, uint16_t v) {
 }
 
 // What the picture shows at (x, y), from the PNG's own rules.
-Rgba Expected(const PngCase& c, const PngSpec& spec, int x, int y) {
-    if (c.colorType == PNG_COLOR_TYPE_PALETTE) return spec.palette[SampleAt(c, x, y, 0)];
+Rgba Expected(const PngCase& c, const PngSpec& layout, int x, int y) {
+    if (c.colorType == PNG_COLOR_TYPE_PALETTE) return layout.palette[SampleAt(c, x, y, 0)];
     bool keyed = c.transparency;
-    for (int ch = 0; ch < Channels(c.colorType) && keyed; ++ch) keyed = SampleAt(c, x, y, ch) == spec.transparent[ch];
+    for (int ch = 0; ch < Channels(c.colorType) && keyed; ++ch) keyed = SampleAt(c, x, y, ch) == layout.transparent[ch];
     Rgba out;
     out.a = keyed ? 0 : 255;
     switch (c.colorType) {
@@ -107,8 +107,8 @@ class PngDecodeTest : public testing::TestWithParam<PngCase> {};
 
 TEST_P(PngDecodeTest, DecodesToThePicturesPixels) {
     const PngCase& c = GetParam();
-    PngSpec spec = MakeSpec(c);
-    std::string png = fixtures::EncodePng(spec);
+    PngSpec layout = MakeSpec(c);
+    std::string png = fixtures::EncodePng(layout);
     platform::MessageBoxRecorder boxes;
     std::optional<PackedDib> dib = LoadPngFromMemory(AsBytes(png));
     ASSERT_TRUE(dib);
@@ -120,7 +120,7 @@ TEST_P(PngDecodeTest, DecodesToThePicturesPixels) {
     ASSERT_EQ(image.SetFromPackedDib(dib->Bytes()), 1);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            Rgba e = Expected(c, spec, x, y);
+            Rgba e = Expected(c, layout, x, y);
             EXPECT_EQ(Pixel32(image, x, y), (Bgrt{e.b, e.g, e.r, static_cast<uint8_t>(255 - e.a)}))
                 << "at " << x << ", " << y;
         }
@@ -195,16 +195,16 @@ TEST(PngDecode, GreyTablesSpreadTheLevelsOverTheFullRange) {
 }
 
 TEST(PngDecode, PaletteIndexPastTheTableReadsBlack) {
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.bitDepth = 8;
-    spec.palette = {{255, 255, 255, 255}, {9, 9, 9, 255}};
-    spec.rows = {{0, 1, 200, 255}};
+    PngSpec layout;
+    layout.width = 4;
+    layout.height = 1;
+    layout.colorType = PNG_COLOR_TYPE_PALETTE;
+    layout.bitDepth = 8;
+    layout.palette = {{255, 255, 255, 255}, {9, 9, 9, 255}};
+    layout.rows = {{0, 1, 200, 255}};
     platform::DebugCapture debug;
     platform::MessageBoxRecorder boxes;
-    std::optional<PackedDib> dib = LoadPngFromMemory(AsBytes(fixtures::EncodePng(spec)));
+    std::optional<PackedDib> dib = LoadPngFromMemory(AsBytes(fixtures::EncodePng(layout)));
     ASSERT_TRUE(dib);
     DibImage image(32);
     ASSERT_EQ(image.SetFromPackedDib(dib->Bytes()), 1);
@@ -224,13 +224,13 @@ TEST(PngDecode, ReadPastTheEndFailsWithTheLibraryErrorBox) {
 }
 
 TEST(PngDecode, WarningsGoToTheDebugOutputNotABox) {
-    PngSpec spec = MakeSpec({"", PNG_COLOR_TYPE_RGB, 8, false, false});
-    spec.text = "made by the tests";
-    std::string png = fixtures::EncodePng(spec);
+    PngSpec layout = MakeSpec({"", PNG_COLOR_TYPE_RGB, 8, false, false});
+    layout.text = "made by the tests";
+    std::string png = fixtures::EncodePng(layout);
     size_t text = png.find("tEXt");
     ASSERT_NE(text, std::string::npos);
     // Break the ancillary chunk's CRC: the library warns and drops the chunk.
-    size_t length = std::string("Comment").size() + 1 + spec.text.size();
+    size_t length = std::string("Comment").size() + 1 + layout.text.size();
     png[text + 4 + length] ^= 0x5A;
     platform::DebugCapture debug;
     platform::MessageBoxRecorder boxes;

@@ -21,20 +21,20 @@ using test_pixels::Pixel16;
 using test_pixels::Pixel32;
 
 std::string RedPng() {
-    fixtures::PngSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
-    spec.rows = {{255, 0, 0, 255, 0, 0}, {255, 0, 0, 0, 0, 255}};
-    return fixtures::EncodePng(spec);
+    fixtures::PngSpec layout;
+    layout.width = 2;
+    layout.height = 2;
+    layout.colorType = PNG_COLOR_TYPE_RGB;
+    layout.rows = {{255, 0, 0, 255, 0, 0}, {255, 0, 0, 0, 0, 255}};
+    return fixtures::EncodePng(layout);
 }
 
 std::string GreenBmp() {
-    fixtures::BmpSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.rows = fixtures::DibRows({{0, 255, 0}}, 1, 24);
-    return fixtures::BuildBmp(spec);
+    fixtures::BmpLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.rows = fixtures::DibRows({{0, 255, 0}}, 1, 24);
+    return fixtures::BuildBmp(layout);
 }
 
 class SurfaceLoadTest : public testing::Test {
@@ -108,11 +108,11 @@ TEST_F(SurfaceLoadTest, LoadSurfaceArchiveRaisesForWhatDoesNotLoad) {
 }
 
 TEST_F(SurfaceLoadTest, JpegSurfaces) {
-    fixtures::JpegSpec spec;
-    spec.width = 8;
-    spec.height = 8;
-    spec.samples.assign(8 * 8 * 3, 200);
-    std::string jpeg = fixtures::EncodeJpeg(spec);
+    fixtures::JpegSpec layout;
+    layout.width = 8;
+    layout.height = 8;
+    layout.samples.assign(8 * 8 * 3, 200);
+    std::string jpeg = fixtures::EncodeJpeg(layout);
     RefPtr<Surface32> s = RefPtr<Surface32>::Adopt(LoadJpegSurface(AsBytes(jpeg)));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->RefCount(), 1);

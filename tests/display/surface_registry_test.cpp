@@ -29,13 +29,13 @@ std::vector<Rgba> Greys(int n) {
 
 // An 8-bit BMP 5 pixels wide: its rows take 8 bytes.
 std::string IndexedBmp() {
-    fixtures::BmpSpec spec;
-    spec.width = 5;
-    spec.height = 2;
-    spec.bitCount = 8;
-    spec.palette = Greys(256);
-    spec.rows = fixtures::DibRows({{0, 1, 2, 3, 4}, {250, 251, 252, 253, 254}}, 5, 8);
-    return fixtures::BuildBmp(spec);
+    fixtures::BmpLayout layout;
+    layout.width = 5;
+    layout.height = 2;
+    layout.bitCount = 8;
+    layout.palette = Greys(256);
+    layout.rows = fixtures::DibRows({{0, 1, 2, 3, 4}, {250, 251, 252, 253, 254}}, 5, 8);
+    return fixtures::BuildBmp(layout);
 }
 
 class SurfaceRegistryTest : public testing::Test {
@@ -167,7 +167,7 @@ TEST(Ddutl, PaletteFillMarksTheSystemEntries) {
         EXPECT_EQ(palette[i].flags, (i < 10 || i >= 246) ? 0x40 : 0) << i;
     }
     // Entries the table does not have stay as they were.
-    fixtures::BmpSpec small;
+    fixtures::BmpLayout small;
     small.width = 1;
     small.height = 1;
     small.bitCount = 8;

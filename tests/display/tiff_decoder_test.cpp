@@ -43,18 +43,18 @@ uint16_t MapValue(uint32_t i, uint32_t channel, bool wide) {
 }
 
 TiffSpec MakeSpec(const TiffCase& c) {
-    TiffSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.samplesPerPixel = c.samples;
-    spec.bitsPerSample = c.bits;
-    spec.photometric = c.photometric;
-    spec.compression = c.compression;
-    spec.rowsPerStrip = c.rowsPerStrip;
+    TiffSpec layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
+    layout.samplesPerPixel = c.samples;
+    layout.bitsPerSample = c.bits;
+    layout.photometric = c.photometric;
+    layout.compression = c.compression;
+    layout.rowsPerStrip = c.rowsPerStrip;
     size_t scanline = (size_t{kWidth} * c.samples * c.bits + 7) / 8;
-    spec.rows.assign(scanline * kHeight, 0);
+    layout.rows.assign(scanline * kHeight, 0);
     for (uint32_t y = 0; y < kHeight; ++y) {
-        uint8_t* row = spec.rows.data() + y * scanline;
+        uint8_t* row = layout.rows.data() + y * scanline;
         for (uint32_t x = 0; x < kWidth; ++x) {
             if (c.photometric == PHOTOMETRIC_PALETTE) {
                 size_t bit = size_t{x} * c.bits;
@@ -67,9 +67,9 @@ TiffSpec MakeSpec(const TiffCase& c) {
     if (c.photometric == PHOTOMETRIC_PALETTE) {
         uint32_t n = 1u << c.bits;
         for (uint32_t channel = 0; channel < 3; ++channel)
-            for (uint32_t i = 0; i < n; ++i) spec.colormap.push_back(MapValue(i, channel, c.wideColormap));
+            for (uint32_t i = 0; i < n; ++i) layout.colormap.push_back(MapValue(i, channel, c.wideColormap));
     }
-    return spec;
+    return layout;
 }
 
 Bgrt Expected(const TiffCase& c, uint32_t x, uint32_t y) {
@@ -126,39 +126,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TiffDecode, ColourMapWidthIsDetectedFromItsValues) {
     TiffCase wide{"", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, true};
-    TiffSpec spec = MakeSpec(wide);
-    spec.colormap[0] = 65535;  // red of entry 0
-    std::optional<PackedDib> dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(spec)));
+    TiffSpec layout = MakeSpec(wide);
+    layout.colormap[0] = 65535;  // red of entry 0
+    std::optional<PackedDib> dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(layout)));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->ColorEntry(0)[2], 255);
     EXPECT_EQ(dib->ColorEntry(1)[2], MapValue(1, 0, false));
 
     TiffCase narrow{"", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, false};
-    spec = MakeSpec(narrow);
-    spec.colormap[0] = 255;
-    dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(spec)));
+    layout = MakeSpec(narrow);
+    layout.colormap[0] = 255;
+    dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(layout)));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->ColorEntry(0)[2], 255);
     EXPECT_EQ(dib->ColorEntry(1)[2], MapValue(1, 0, false));
-    EXPECT_EQ(TiffColormapBits(1, spec.colormap.data(), spec.colormap.data(), spec.colormap.data()), 8);
+    EXPECT_EQ(TiffColormapBits(1, layout.colormap.data(), layout.colormap.data(), layout.colormap.data()), 8);
 }
 
 TEST(TiffDecode, RefusesLayoutsItCannotRead) {
     platform::DebugCapture debug;
     struct Refused {
         const char* name;
-        TiffSpec spec;
+        TiffSpec layout;
     };
     auto base = [](uint16_t photometric, uint16_t samples, uint16_t bits) {
-        TiffSpec spec;
-        spec.width = 8;
-        spec.height = 4;
-        spec.photometric = photometric;
-        spec.samplesPerPixel = samples;
-        spec.bitsPerSample = bits;
-        spec.rows.assign((8 * samples * bits + 7) / 8 * 4, 0x33);
-        if (photometric == PHOTOMETRIC_PALETTE) spec.colormap.assign(3u << bits, 0);
-        return spec;
+        TiffSpec layout;
+        layout.width = 8;
+        layout.height = 4;
+        layout.photometric = photometric;
+        layout.samplesPerPixel = samples;
+        layout.bitsPerSample = bits;
+        layout.rows.assign((8 * samples * bits + 7) / 8 * 4, 0x33);
+        if (photometric == PHOTOMETRIC_PALETTE) layout.colormap.assign(3u << bits, 0);
+        return layout;
     };
     std::vector<Refused> cases = {
         {"greyWithAlpha", base(PHOTOMETRIC_MINISBLACK, 2, 8)}, {"rgb16", base(PHOTOMETRIC_RGB, 3, 16)},
@@ -172,7 +172,7 @@ TEST(TiffDecode, RefusesLayoutsItCannotRead) {
     TiffSpec planes = base(PHOTOMETRIC_RGB, 3, 8);
     planes.planar = PLANARCONFIG_SEPARATE;
     cases.push_back({"separatePlanes", planes});
-    for (const Refused& r : cases) EXPECT_FALSE(LoadTiffDib(AsBytes(fixtures::EncodeTiff(r.spec)))) << r.name;
+    for (const Refused& r : cases) EXPECT_FALSE(LoadTiffDib(AsBytes(fixtures::EncodeTiff(r.layout)))) << r.name;
 }
 
 // Hand-made TIFFs for fields the library will not write.

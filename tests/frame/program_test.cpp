@@ -70,12 +70,13 @@ public:
     void Write(const std::string& name, const std::string& text) const { dir_.Write("bin/" + name, text); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
 
-    // Every run ends by itself: a playback that forgot to quit is ended at frame 100000 (a kill).
+    // Every run ends by itself: a playback that forgot to quit is ended at frame 100000 (a kill), and a
+    // run that hangs is killed after five minutes so that it fails instead of stalling the suite.
     RunResult Start(const std::string& playback, const std::string& args = "", const std::string& bin = ".") const {
         Write("play.txt", playback + "\nat 100000 end\n");
         std::string script = "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
         std::string command = "cd '" + Path(bin) + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver_ + " " +
-                              script + "./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
+                              script + "timeout -k 10 300 ./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
         RunResult run;
         double cpu = ChildCpuSeconds();
         double start = Now();
