@@ -82,8 +82,8 @@ private:
     char ReadOperator() {
         int first = reader_.Get();
         if (first == '=') {
-            // The second character is taken whatever it is; "=>" is no operator.
-            return reader_.Get() == '>' ? 0 : kBranchEqual;
+            reader_.Get();  // the second character is taken whatever it is ("==", "=>", ...)
+            return kBranchEqual;
         }
         if (first != '<' && first != '>') return 0;
         int second = reader_.Get();

@@ -115,7 +115,7 @@ struct OperatorCase {
 TEST_F(BranchTable, OperatorsAndTheirCodes) {
     const OperatorCase cases[] = {
         {"==", '=', false}, {"=x", '=', false}, {"<>", '!', true},  {"<<", '<', true},
-        {">>", '>', false}, {"<=", '[', true},  {">=", ']', false}, {"=>", 0, false},
+        {">>", '>', false}, {"<=", '[', true},  {">=", ']', false}, {"=>", '=', false},
         {"<x", 0, false},   {">x", 0, false},   {"!=", 0, false},
     };
     for (const OperatorCase& c : cases) {
@@ -127,8 +127,8 @@ TEST_F(BranchTable, OperatorsAndTheirCodes) {
         std::string expected = c.holdsFor3And5 ? "HIT" : "D1";
         EXPECT_EQ(Target(table, ".PST a = 3\n", "1", {"HIT"}), expected) << c.written;
     }
-    // Equal values: == and the two inclusive comparisons hold.
-    for (const char* op : {"==", "<=", ">="}) {
+    // Equal values: '=' with any second character and the two inclusive comparisons hold.
+    for (const char* op : {"==", "=>", "=x", "<=", ">="}) {
         std::string table = Defaults() + "#1\nHIT\nA " + op + " B\n";
         EXPECT_EQ(Target(table, ".PST a = 4\n.PST b = 4\n", "1", {"HIT"}), "HIT") << op;
     }
