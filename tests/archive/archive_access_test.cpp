@@ -15,16 +15,18 @@ using archive_test::WritePack;
 
 class Counted : public RefCounted {
 public:
-    explicit Counted(int* destroyed) : destroyed_(destroyed) {}
+    explicit Counted(int* destroyed, int32_t* releaseDuringDestruction = nullptr)
+        : destroyed_(destroyed), releaseDuringDestruction_(releaseDuringDestruction) {}
     ~Counted() override {
         ++*destroyed_;
         // Whatever runs during destruction sees a count of 0 and must not destroy again.
-        releaseDuringDestruction = Release();
+        int32_t answer = Release();
+        if (releaseDuringDestruction_) *releaseDuringDestruction_ = answer;
     }
-    int32_t releaseDuringDestruction = -1;
 
 private:
     int* destroyed_;
+    int32_t* releaseDuringDestruction_;
 };
 
 TEST(RefCounted, CountsAndDestroysOnce) {
@@ -40,9 +42,11 @@ TEST(RefCounted, CountsAndDestroysOnce) {
 
 TEST(RefCounted, ReleaseAtCountZeroAnswersZeroAndDestroysNothing) {
     int destroyed = 0;
-    auto* object = new Counted(&destroyed);
-    object->Release();
-    EXPECT_EQ(destroyed, 1);  // the inner Release answered 0 without a second delete (ASan would see it)
+    int32_t inner = -1;
+    auto* object = new Counted(&destroyed, &inner);
+    EXPECT_EQ(object->Release(), 0);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(destroyed, 1);  // the inner Release destroyed nothing a second time (ASan would see it)
 }
 
 TEST(RefPtr, AdoptSharesAndReleases) {

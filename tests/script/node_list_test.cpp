@@ -10,12 +10,12 @@
 namespace {
 
 struct Item : ListItem {
-    explicit Item(int v, int* destroyed = nullptr) : value(v), destroyed(destroyed) {}
+    explicit Item(int v, std::vector<int>* destroyed = nullptr) : value(v), destroyed(destroyed) {}
     ~Item() override {
-        if (destroyed) ++*destroyed;
+        if (destroyed) destroyed->push_back(value);
     }
     int value;
-    int* destroyed;
+    std::vector<int>* destroyed;
 };
 
 int ValueAt(const ItemList& list, int32_t index) {
@@ -102,12 +102,12 @@ TEST(NodeList, ThreeNodesIntoAnEmptyList) {
 }
 
 TEST(NodeList, DestroyingTheListDestroysEveryElementHeadFirst) {
-    int destroyed = 0;
+    std::vector<int> destroyed;
     {
         ItemList list;
         for (int i = 0; i < 5; ++i) list.Insert(nullptr, new Item(i, &destroyed));
     }
-    EXPECT_EQ(destroyed, 5);
+    EXPECT_EQ(destroyed, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(NodeList, DestroyingAnElementUnlinksIt) {

@@ -318,6 +318,8 @@ TEST_F(Run, ScriptErrorCodesReportTheirTexts) {
         EXPECT_STREQ(raised->error.message, text);
         EXPECT_EQ(raised->debugText, std::string("c.txt(2): Runtime Error: ") + text + "\n");
     }
+    EXPECT_STREQ(ScriptErrorText(-1), "0000: None");
+    EXPECT_STREQ(ScriptErrorText(INT32_MIN), "0000: None");
 }
 
 TEST_F(Run, LongMessagesAreCutOnCharacterBoundaries) {
