@@ -23,6 +23,10 @@ const char* LzssDecoder(const uint8_t* in, size_t inSize, uint8_t* out, size_t o
     RaiseError("archive", __LINE__, 0, "File not found '%s'.", name ? name : "");
 }
 
+[[noreturn]] void RaiseBrokenPack(const std::string& path) {
+    RaiseError("archive", __LINE__, 0, "ArchiveOpen: broken archive '%s'.", path.c_str());
+}
+
 [[noreturn]] void RaiseReadError(const char* name) {
     RaiseError("archive", __LINE__, 0, "ArchiveRead: read error '%s'.", name ? name : "");
 }
@@ -37,9 +41,7 @@ Archive::EntryDecoder Archive::Decoder() const { return LzssDecoder; }
 
 void Archive::SetDirectoryBuffer(std::vector<ArchiveDirEntry> records) { directory_ = std::move(records); }
 
-void Archive::RaiseBroken() const {
-    RaiseError("archive", __LINE__, 0, "ArchiveOpen: broken archive '%s'.", path_.c_str());
-}
+void Archive::RaiseBroken() const { RaiseBrokenPack(path_); }
 
 int Archive::Open(const char* path) {
     path_ = path ? path : "";
@@ -219,7 +221,7 @@ Archive* OpenArchive(const char* path) {
     uint8_t header[4] = {};
     size_t got = file->ReadAt(0, header, sizeof header);
     file.reset();
-    if (got < 2) RaiseError("archive", __LINE__, 0, "ArchiveOpen: broken archive '%s'.", path);
+    if (got < 2) RaiseBrokenPack(path);
     RefPtr<Archive> reader;
     switch (header[1]) {
         case 3:

@@ -126,11 +126,8 @@ void Archive6::ReadExtra(uint64_t fileSize, uint32_t extraSize, size_t at) {
 }
 
 void Archive6::CheckDirectory(uint64_t fileSize) {
-    for (const ArchiveDirEntry& record : directory_) {
-        size_t offset = record.nameField & ~kFolderBit6;
-        if (offset >= nameTable_.size() || !std::memchr(nameTable_.data() + offset, 0, nameTable_.size() - offset))
-            RaiseBroken();
-    }
+    for (const ArchiveDirEntry& record : directory_)
+        if (!NameOf(record)) RaiseBroken();
     Archive4::CheckDirectory(fileSize);
 }
 
@@ -138,7 +135,7 @@ bool Archive6::IsFolderRecord(const ArchiveDirEntry& record) const { return (rec
 
 const char* Archive6::NameOf(const ArchiveDirEntry& record) const {
     size_t offset = record.nameField & ~kFolderBit6;
-    // Offsets were checked at open; a record from elsewhere gets no name.
+    // Null for an offset past the table or a name without its NUL (a broken pack, or a record from elsewhere).
     if (offset >= nameTable_.size() || !std::memchr(nameTable_.data() + offset, 0, nameTable_.size() - offset))
         return nullptr;
     return reinterpret_cast<const char*>(nameTable_.data() + offset);
