@@ -131,6 +131,8 @@ int PlayStreamSoundUnlocked(Archive* archive, const char* name, int channel, int
 }
 
 int OpenStreamOnChannel(int channel, RefPtr<StreamSound> stream, int32_t rate, int32_t volume, int32_t pan, int loop) {
+    // Already held on the way from PlayStreamSound; a caller with a stream of its own gets it here.
+    SoundLockGuard lock;
     if (!stream) return -1;
     if (channel == -1) channel = FindFreeSoundChannel();
     SoundChannel* record = GetSoundChannel(channel);

@@ -50,7 +50,7 @@ int PlayStreamSoundUnlocked(Archive* archive, const char* name, int channel, int
 
 // Installs the stream on the channel (-1: the first free one) and starts it: the channel then holds the
 // reference. A busy channel answers -1 and the reference goes when the argument does; a failed start
-// releases the channel and the stream with it.
+// releases the channel and the stream with it. Takes the sound lock.
 int OpenStreamOnChannel(int channel, RefPtr<StreamSound> stream, int32_t rate, int32_t volume, int32_t pan, int loop);
 
 // The refill callback of a streaming channel: hands the event to its stream.

@@ -127,6 +127,7 @@ struct RefillFixture : ::testing::Test {
         channel->block = kBlock;
         channel->bufferSize = kSize;
         channel->marker = kBlock - 1;
+        channel->consumed = 0;  // a release leaves the count of the test before
         channel->flags = kChannelActive;
         channel->total = 100 * kBlock;
         channel->callback = [](SoundChannel* c, int event) {

@@ -292,6 +292,51 @@ TEST_F(StreamFixture, StreamThatStopsDeliveringEndsWithSilenceNotOldSound) {
     EXPECT_EQ(g_readersDestroyed, 1);
 }
 
+// The Ogg bytes without their page number index (counted from 0), which leaves a gap in the page sequence.
+std::string WithoutPage(const std::string& ogg, size_t index) {
+    std::string out;
+    size_t at = 0;
+    for (size_t page = 0; at + 27 <= ogg.size(); ++page) {
+        const size_t segments = static_cast<uint8_t>(ogg[at + 26]);
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) length += static_cast<uint8_t>(ogg[at + 27 + i]);
+        if (page != index) out += ogg.substr(at, length);
+        at += length;
+    }
+    return out;
+}
+
+size_t PageCount(const std::string& ogg) {
+    size_t pages = 0;
+    for (size_t at = ogg.find("OggS"); at != std::string::npos; at = ogg.find("OggS", at + 4)) ++pages;
+    return pages;
+}
+
+// A gap in the stream costs the sound of the missing page only: decoding goes on behind it.
+TEST_F(StreamFixture, DecodingGoesOnAfterAMissingPage) {
+    uint32_t seed = 7;
+    const std::string noise = sound_test::EncodeOgg(1, kRate, 120 * kBlockFrames, [&](uint32_t, int) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 16) & 0x7FFF) / 32768.0f - 0.5f;
+    });
+    const size_t pages = PageCount(noise);
+    ASSERT_GE(pages, 8u);
+    const std::string holed = WithoutPage(noise, pages / 2);
+    RefPtr<StreamSound> stream = CountedStream(WriteOgg("page_missing_in_the_middle.ogg", holed));
+    SoundChannel record;
+    record.format = stream->GetFormat();
+    record.total = record.remaining = stream->GetLength();
+    ASSERT_EQ(record.total, 2 * 120 * kBlockFrames);
+    std::vector<uint8_t> pcm(record.total, 0xEE);
+    const uint32_t decoded = static_cast<uint32_t>(stream->Decode(&record, pcm.data(), record.total));
+    const uint32_t pageShare = record.total / static_cast<uint32_t>(pages - 2);  // two pages hold the headers
+    EXPECT_GT(decoded, record.total - 3 * pageShare);
+    EXPECT_LT(decoded, record.total);
+    EXPECT_NE(record.flags & kChannelExhausted, 0u);
+    // What could not be decoded is silence at the end, not stale bytes.
+    EXPECT_TRUE(std::all_of(pcm.begin() + decoded, pcm.end(), [](uint8_t b) { return b == 0; }));
+}
+
 // Damaged files either fail to open or play; one played once ends, a looping one returns from every pass.
 TEST_F(StreamFixture, DamagedStreamsNeverHang) {
     const std::string good = SineOgg(1, kRate, 40000, 440.0);

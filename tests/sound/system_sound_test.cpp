@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/debug_sink.h"
 #include "sound/sound.h"
@@ -171,12 +172,16 @@ TEST(SystemSounds, LostBuffersHoldTheirSamplesAgainAfterTheNextPass) {
     LoadSystemSound(5, reinterpret_cast<const uint8_t*>(image.data()), static_cast<uint32_t>(image.size()));
     platform::SoundBuffer* buffer = GetSystemSoundSlot(5)->buffer.get();
     ASSERT_NE(buffer, nullptr);
-    SoundMixer()->LoseAllBuffers();  // another user took the device
     {
+        // Held so that the sound thread cannot restore the buffer before the loss has been seen.
         SoundLockGuard lock;
+        SoundMixer()->LoseAllBuffers();  // another user took the device
         EXPECT_NE(buffer->Status() & platform::kBufferLost, 0u);
-        RestoreLostSoundBuffers();
     }
+    // The sound thread's own pass restores it; the wait is only a bound for a stalled thread.
+    for (int i = 0; i < 500 && (buffer->Status() & platform::kBufferLost); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SoundLockGuard lock;
     EXPECT_EQ(buffer->Status(), 0u);
     EXPECT_EQ(Samples(buffer), std::vector<uint8_t>(kSamples.begin(), kSamples.end()));
 }
