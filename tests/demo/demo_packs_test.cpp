@@ -67,7 +67,9 @@ TEST(DemoPacks, PackListShowsEveryFile) {
         for (std::string line; std::getline(in, line); ++lines) {
             std::string path = line.substr(0, line.find(' '));
             EXPECT_TRUE(ArchiveEntryExists(pack.get(), platform::Utf8ToCp932(path).c_str())) << path;
-            if (!l.folder.empty()) EXPECT_TRUE(fs::is_regular_file(FolderPath(l.folder) + "/" + path)) << path;
+            if (!l.folder.empty()) {
+                EXPECT_TRUE(fs::is_regular_file(FolderPath(l.folder) + "/" + path)) << path;
+            }
         }
         EXPECT_EQ(lines, Files(pack.get()).size());
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "demo_title.h"
+#include "platform/text_encoding.h"
 
 namespace demo_test {
 namespace {
@@ -75,6 +76,12 @@ TEST(DemoScript, UsesEveryCommandOfTheLanguage) {
         }
     }
     EXPECT_EQ(choiceSizes, (std::set<int>{1, 2, 3}));
+    // every operator of the assignments and the conditional jumps
+    std::set<std::pair<int, char>> operators;
+    for (const Node& n : nodes)
+        if (n.kind == kPst || n.kind == kPjp) operators.insert({n.kind, n.op});
+    EXPECT_EQ(operators, (std::set<std::pair<int, char>>{
+                             {kPst, '='}, {kPst, '+'}, {kPst, '-'}, {kPjp, '='}, {kPjp, '<'}, {kPjp, '>'}}));
     EXPECT_GE(rjpRun, 1);
     bool names = false;
     for (const Node& n : nodes)
@@ -125,6 +132,44 @@ TEST(DemoScript, AnEndingMarksTheGameCleared) {
                 ++marked;
     }
     EXPECT_GE(marked, 1);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The message window shows four lines of 736 pixels, 16 pixels a byte (23 double-byte characters): a
+// longer line would break wherever it reaches the edge and a fifth would scroll the first away. Choice
+// texts have the 720 pixels of the choice frame.
+TEST(DemoScript, StoryTextFitsTheMessageWindowAndChoicesTheirFrame) {
+    std::unique_ptr<XmlNode> root = ConfigRoot();
+    const XmlNode* system = root ? root->FindChild("system") : nullptr;
+    const XmlNode* name = system ? system->FindChild("name") : nullptr;
+    ASSERT_TRUE(name && name->FindAttribute("first") && name->FindAttribute("last"));
+    const std::string family = platform::Cp932ToUtf8(name->FindAttribute("first")->value);
+    const std::string given = platform::Cp932ToUtf8(name->FindAttribute("last")->value);
+    std::istringstream lines(ScriptText("_start.txt"));
+    int blockLines = 0, textLines = 0, choices = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string shown = platform::Utf8ToCp932(Replaced(Replaced(line, "#1", family), "#2", given));
+        if (line.rfind(".SEL ", 0) == 0) {
+            const size_t text = line.find(' ', 5);
+            ASSERT_NE(text, std::string::npos) << line;
+            EXPECT_LE(16 * platform::Utf8ToCp932(line.substr(text + 1)).size(), 720u) << line;
+            ++choices;
+        }
+        const bool text = !shown.empty() && platform::IsLeadByte(static_cast<unsigned char>(shown[0])) &&
+                          (blockLines > 0 || shown.rfind("＃", 0) != 0);  // a "＃" line alone is a separator
+        blockLines = text ? blockLines + 1 : 0;
+        if (!text) continue;
+        ++textLines;
+        EXPECT_LE(shown.size(), 46u) << line;
+        EXPECT_LE(blockLines, 4) << line;
+    }
+    EXPECT_GT(textLines, 50);
+    EXPECT_GT(choices, 0);
 }
 
 // With the engine's own commands only (no presentation), the script and its branch table run through

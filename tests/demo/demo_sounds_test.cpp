@@ -14,6 +14,7 @@ namespace {
 struct OggInfo {
     int channels = 0;
     long rate = 0;
+    long long frames = 0;
     double seconds = 0;
 };
 
@@ -42,6 +43,7 @@ std::optional<OggInfo> Decode(const std::vector<uint8_t>& bytes) {
     long long frames = 0;
     int section = 0;
     for (long n; (n = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;) frames += n / (2 * vi->channels);
+    info.frames = frames;
     info.seconds = static_cast<double>(frames) / vi->rate;
     ov_clear(&vf);
     return info;
@@ -82,6 +84,24 @@ TEST(DemoSounds, EffectsIncludeTheTestSoundAndAShortLoop) {
         if (info->seconds < 2.0) shortLoop = true;
     }
     EXPECT_TRUE(shortLoop) << "a looping effect shorter than two seconds";
+}
+
+// The game streams in blocks of half a second (the default stream size) and fills the rest of the block
+// that holds a loop's end with silence: a loop of whole blocks repeats without a gap.
+TEST(DemoSounds, LoopingCuesLastWholeBlocks) {
+    ArchiveHandle sound = OpenPack("sound");
+    ASSERT_TRUE(sound);
+    std::set<std::string> loops = {"bgm/BGM01", "bgm/BGM02", "bgm/BGM03", "bgm/BGM04"};
+    std::string script = ScriptText("_start.txt");
+    std::regex looping(R"(^\.(WAV|S[12]B) (\w+)$)", std::regex::multiline);
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), looping); it != std::sregex_iterator(); ++it)
+        if ((*it)[2] != "00") loops.insert(((*it)[1] == "WAV" ? "bgm/" : "se/") + std::string((*it)[2]));
+    EXPECT_GE(loops.size(), 6u);
+    for (const std::string& name : loops) {
+        std::optional<OggInfo> info = Cue(sound.get(), name);
+        ASSERT_TRUE(info) << name;
+        EXPECT_EQ(info->frames % (info->rate / 2), 0) << name << ": " << info->frames << " frames";
+    }
 }
 
 TEST(DemoSounds, EveryCueOfTheScriptExists) {

@@ -30,7 +30,9 @@ float NoteHz(int midi) { return 440.0f * std::pow(2.0f, (midi - 69) / 12.0f); }
 class Track {
 public:
     Track(int rate, int channels, float seconds)
-        : rate_(rate), frames_(static_cast<size_t>(seconds * rate)), buf_(channels, std::vector<float>(frames_)) {}
+        : rate_(rate),
+          frames_(static_cast<size_t>(std::lround(seconds * rate))),
+          buf_(channels, std::vector<float>(frames_)) {}
 
     // Adds a voice: gen(t) for t seconds after start, wrapped around the loop end.
     template <class Gen>
@@ -129,6 +131,8 @@ auto Bass(float hz, float length, float level) {
 // chords: midi roots with minor flag per bar; scale: the key's notes for the melody.
 struct Piece {
     int rate, channels;
+    // The loop lasts a whole number of half seconds: the game streams in half-second blocks and pads
+    // the block that holds a loop's end with silence, which would be a gap at every repeat.
     float bpm;
     std::vector<std::vector<int>> chords;  // per bar: chord tones (midi)
     std::vector<int> scale;                // melody notes available
@@ -226,7 +230,7 @@ Audio TitleTheme() {  // D major, gentle
     int prog[][2] = {{62, 0}, {59, 1}, {55, 0}, {57, 0}, {62, 0}, {59, 1}, {55, 0}, {57, 0},
                      {55, 0}, {57, 0}, {54, 1}, {59, 1}, {55, 0}, {57, 0}, {62, 0}, {62, 0}};
     for (auto& c : prog) bars.push_back(Triad(c[0], c[1]));
-    return RenderPiece({44100, 2, 84, bars, {66, 67, 69, 71, 73, 74, 76, 78, 79, 81}, 1, false, 0.35f, Piece::Bells});
+    return RenderPiece({44100, 2, 80, bars, {66, 67, 69, 71, 73, 74, 76, 78, 79, 81}, 1, false, 0.35f, Piece::Bells});
 }
 
 Audio DailyTheme() {  // F major, light steps
@@ -235,7 +239,7 @@ Audio DailyTheme() {  // F major, light steps
                      {58, 0, 0},  {60, 0, 0},  {58, 0, 11}, {60, 0, 0},  {57, 1, 0},  {50, 1, 0},
                      {58, 0, 0},  {60, 0, 10}, {53, 0, 0},  {53, 0, 0}};
     for (auto& c : prog) bars.push_back(Triad(c[0], c[1], c[2]));
-    return RenderPiece({22050, 2, 112, bars, {65, 67, 69, 70, 72, 74, 76, 77, 79}, 2, true, 0.2f, Piece::Plucks});
+    return RenderPiece({22050, 2, 120, bars, {65, 67, 69, 70, 72, 74, 76, 77, 79}, 2, true, 0.2f, Piece::Plucks});
 }
 
 Audio NightTheme() {  // A minor, sparse and wide
@@ -243,7 +247,7 @@ Audio NightTheme() {  // A minor, sparse and wide
     int prog[][2] = {{57, 1}, {53, 0}, {60, 0}, {55, 0}, {57, 1}, {53, 0},
                      {52, 1}, {52, 0}, {53, 0}, {55, 0}, {57, 1}, {57, 1}};
     for (auto& c : prog) bars.push_back(Triad(c[0], c[1], 10 + c[1]));
-    return RenderPiece({44100, 1, 70, bars, {69, 71, 72, 74, 76, 79, 81, 84}, 3, false, 0.5f, Piece::Bells});
+    return RenderPiece({44100, 1, 72, bars, {69, 71, 72, 74, 76, 79, 81, 84}, 3, false, 0.5f, Piece::Bells});
 }
 
 Audio EndingTheme() {  // C major, warm
@@ -251,7 +255,7 @@ Audio EndingTheme() {  // C major, warm
     int prog[][2] = {{60, 0}, {55, 0}, {57, 1}, {53, 0}, {60, 0}, {55, 0}, {53, 0}, {55, 0},
                      {57, 1}, {52, 1}, {53, 0}, {60, 0}, {53, 0}, {55, 0}, {60, 0}, {60, 0}};
     for (auto& c : prog) bars.push_back(Triad(c[0], c[1]));
-    return RenderPiece({22050, 1, 76, bars, {64, 65, 67, 69, 71, 72, 74, 76, 77, 79}, 4, false, 0.4f, Piece::Bells});
+    return RenderPiece({22050, 1, 80, bars, {64, 65, 67, 69, 71, 72, 74, 76, 77, 79}, 4, false, 0.4f, Piece::Bells});
 }
 
 // Effects.
@@ -458,8 +462,9 @@ std::vector<SoundJob> TitleSounds(const std::string& voicesTable) {
         Ogg("se/BELL01.ogg", SchoolChime, 0.4f),
         Ogg("se/STEP01.ogg", Footsteps, 0.4f),
         Ogg("se/DOOR01.ogg", SlidingDoor, 0.4f),
+        // The looping effects last whole half-second blocks too (1.5 s is shorter than the first fill).
         Ogg(
-            "se/WAVE01.ogg", [] { return NoiseLoop(22050, 2, 1.8f, 700, 1, 11); }, 0.3f),
+            "se/WAVE01.ogg", [] { return NoiseLoop(22050, 2, 1.5f, 700, 1, 11); }, 0.3f),
         Ogg(
             "se/WIND01.ogg", [] { return NoiseLoop(22050, 1, 3.0f, 400, 2, 13); }, 0.3f),
     };
