@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/text_encoding.h"
 
 namespace platform {
 namespace {
+// The sound thread writes debug lines too.
+std::mutex g_captureLock;
 DebugCapture* g_capture = nullptr;
 
 bool DebugToStderr() {
@@ -20,7 +23,10 @@ bool DebugToStderr() {
 }  // namespace
 
 void DebugOutput(std::string_view cp932Text) {
-    if (g_capture) g_capture->text_.append(cp932Text);
+    {
+        std::lock_guard<std::mutex> guard(g_captureLock);
+        if (g_capture) g_capture->text_.append(cp932Text);
+    }
     if (DebugToStderr()) {
         std::string utf8 = Cp932ToUtf8(cp932Text);
         std::fwrite(utf8.data(), 1, utf8.size(), stderr);
@@ -28,8 +34,25 @@ void DebugOutput(std::string_view cp932Text) {
     }
 }
 
-DebugCapture::DebugCapture() : previous_(g_capture) { g_capture = this; }
+DebugCapture::DebugCapture() {
+    std::lock_guard<std::mutex> guard(g_captureLock);
+    previous_ = g_capture;
+    g_capture = this;
+}
 
-DebugCapture::~DebugCapture() { g_capture = previous_; }
+DebugCapture::~DebugCapture() {
+    std::lock_guard<std::mutex> guard(g_captureLock);
+    g_capture = previous_;
+}
+
+std::string DebugCapture::Text() const {
+    std::lock_guard<std::mutex> guard(g_captureLock);
+    return text_;
+}
+
+void DebugCapture::Clear() {
+    std::lock_guard<std::mutex> guard(g_captureLock);
+    text_.clear();
+}
 
 }  // namespace platform
