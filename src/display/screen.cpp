@@ -1,5 +1,6 @@
 #include "display/screen.h"
 
+#include "display/clip_cover.h"
 #include "display/paint_context.h"
 #include "display/rect_ops.h"
 #include "display/sprite_node.h"
@@ -64,7 +65,8 @@ int32_t Screen::Paint(platform::DisplayDevice* display, int32_t full, PaintConte
         r = RectIntersection(r, screenRect_);
         if (RectIsEmpty(r)) continue;
         context->clip = r;
-        backBuffer_->Fill(&r, 0, 0);
+        // Clearing matters only where the first drawing does not replace the whole rectangle.
+        if (!IsVisible() || !ChildrenReplaceClip(*this, r, *backBuffer_)) backBuffer_->Fill(&r, 0, 0);
         TransformGroup::Draw(context);
         if (display) display->CopyToPicture(r, backBuffer_->PixelAddress(0, 0), backBuffer_->Pitch());
     }

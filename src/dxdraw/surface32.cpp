@@ -53,6 +53,8 @@ int Surface32::Blit(int32_t x, int32_t y, Surface* source, const Rect* sourceRec
     return 1;
 }
 
+bool Surface32::BlitReplaces(const BlendParams& params) { return (params.flags & (0xFF | kBlendOptionMask)) == 0; }
+
 void Surface32::Fill(const Rect* rect, uint32_t colour, uint32_t opacity) {
     uint32_t pixel = (colour & 0xFFFFFF) | ((255 - (opacity & 0xFF)) << 24);
     Rect area = FillArea(rect);

@@ -81,6 +81,11 @@ std::optional<Surface::BlitRun> Surface::ClipBlit(int32_t x, int32_t y, const Su
     return run;
 }
 
+Rect Surface::BlitArea(int32_t x, int32_t y, const Surface& source, const Rect* sourceRect, const Rect* clip) const {
+    std::optional<BlitRun> run = ClipBlit(x, y, source, sourceRect, clip, nullptr);
+    return run ? run->destination : Rect{};
+}
+
 Surface* CreateSurface(int32_t depth) {
     if (depth == 16) return new Surface16;
     if (depth == 32) return new Surface32;

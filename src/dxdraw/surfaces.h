@@ -44,6 +44,9 @@ public:
     // nothing was left to draw.
     virtual int Blit(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, const Rect* clip,
                      const BlendParams* params) = 0;
+    // The rectangle such a Blit would draw into, before its operation is looked at; empty when the
+    // clipping leaves nothing.
+    Rect BlitArea(int32_t x, int32_t y, const Surface& source, const Rect* sourceRect, const Rect* clip) const;
     // Affine texture mapping of a triangle or a convex quadrilateral, one pixel per kernel call.
     // Answers 0 when the operation does not exist for the format, else 1.
     virtual int DrawTexturedTriangle(const Point16 (&points)[3], Surface* source, const Point16 (&texture)[3],
@@ -121,6 +124,9 @@ public:
     void StretchBlit(const Rect& destination, Surface32* source, const Rect& sourceRect) override;
     void Fill(const Rect* rect, uint32_t colour, uint32_t opacity) override;
     void SetOpacity(const Rect* rect, uint32_t opacity) override;
+    // True when a Blit from a 32-bit source with these parameters writes each pixel of its area as the
+    // source pixel itself (a copy in row 0 without options), so nothing that was there shows.
+    static bool BlitReplaces(const BlendParams& params);
 
     // The work buffer of the anti-aliased glyph path (a glyph that needs more is not drawn).
     std::span<uint8_t> GlyphBuffer() { return glyphBuffer_; }

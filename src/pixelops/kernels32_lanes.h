@@ -137,7 +137,9 @@ inline V Step(V s, V d, V r, V mask, const Context& k) {
 }
 
 template <class Tag, AlphaRow Row, bool Alpha>
-void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
+void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& context) {
+    // A copy of its own: the pixel stores could alias the caller's, which would reload it every step.
+    const Context k = context;
     const V mask = Pixels(k.mask);
     const int32_t count = pairs * 2;
     do {
@@ -145,7 +147,15 @@ void Run(RowWalk walk, int32_t pairs, int32_t height, const Context& k) {
         const uint8_t* s = walk.source;
         const uint8_t* r = walk.rule;
         int32_t x = 0;
+        // Surfaces are bottom-up, so each row starts below the one before and the processor fetches
+        // it late: ask for the next row's cache line (16 pixels) while this one is worked on.
+        const bool next = height > 1;
         for (; x + kPixels <= count; x += kPixels) {
+            if (next && (x & 15) == 0) {
+                __builtin_prefetch(s + walk.sourcePitch + 4 * x);
+                __builtin_prefetch(d + walk.destinationPitch + 4 * x, 1);
+                if constexpr (ReadsRule<Tag>()) __builtin_prefetch(r + walk.rulePitch + 4 * x);
+            }
             V rule = Zero();
             if constexpr (ReadsRule<Tag>()) rule = Load(r + 4 * x);
             Store(d + 4 * x, Step<Tag, Row, Alpha>(Load(s + 4 * x), Load(d + 4 * x), rule, mask, k));

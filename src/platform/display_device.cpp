@@ -8,10 +8,15 @@ namespace {
 DisplayDevice* g_activeDisplay = nullptr;
 }
 
-Rect CopyIntoPicture(uint32_t* picture, const Rect& rect, const uint8_t* origin, ptrdiff_t pitch) {
+Rect ClipToPicture(const Rect& rect) {
     Rect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, kPictureWidth),
            std::min(rect.bottom, kPictureHeight)};
-    if (r.left >= r.right || r.top >= r.bottom) return Rect{};
+    return r.left < r.right && r.top < r.bottom ? r : Rect{};
+}
+
+Rect CopyIntoPicture(uint32_t* picture, const Rect& rect, const uint8_t* origin, ptrdiff_t pitch) {
+    Rect r = ClipToPicture(rect);
+    if (r.Width() <= 0) return r;
     size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const uint8_t* source = origin + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(r.left) * 4;

@@ -48,6 +48,8 @@ private:
     uint64_t presents_ = 0;
 };
 
+// rect clipped to the picture; all zeros when nothing of it is left.
+Rect ClipToPicture(const Rect& rect);
 // Copies the clipped rect of a BGRX image into an 800 x 600 top-down picture; answers the clipped rect.
 Rect CopyIntoPicture(uint32_t* picture, const Rect& rect, const uint8_t* origin, ptrdiff_t pitch);
 

@@ -91,6 +91,7 @@ public:
             ImGui_ImplSDL2_Shutdown();
             ImGui::DestroyContext(imgui_);
         }
+        if (captureTarget_) SDL_DestroyTexture(captureTarget_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -118,7 +119,13 @@ public:
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
                                      kPictureHeight);
         if (!texture_) return Fail(error, "SDL texture");
+        // The picture covers its area: only the margins around it need clearing.
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        // Where the renderer can draw into a texture, captures read the picture back from it and no
+        // copy of the picture is kept up to date every frame.
+        readBack_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
         picture_.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
+        ClearPicture(0);
         fullScreen_ = config.fullScreen;
         if (!InitImGui(error)) return false;
         SDL_StopTextInput();  // the input method is on only while a dialog's edit field has the focus
@@ -200,24 +207,48 @@ public:
     }
 
     bool CapturePicture(const std::string& path, std::string* error) override {
+        if (readBack_ && !ReadBackPicture(error)) return false;
         return WritePicturePng(path, picture_.data(), error);
     }
 
     // DisplayDevice
+    // The rectangle goes once into the texture the window shows, row by row from the image. A texture
+    // that cannot be locked is updated from the kept picture instead.
     void CopyToPicture(const Rect& rect, const uint8_t* origin, ptrdiff_t pitch) override {
-        Rect r = CopyIntoPicture(picture_.data(), rect, origin, pitch);
-        if (r.Width() > 0) Dirty(r);
+        Rect r = ClipToPicture(rect);
+        if (r.Width() <= 0) return;
+        SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+        void* pixels = nullptr;
+        int texturePitch = 0;
+        bool locked = SDL_LockTexture(texture_, &area, &pixels, &texturePitch) == 0;
+        if (!locked || !readBack_) CopyIntoPicture(picture_.data(), r, origin, pitch);
+        if (locked) {
+            size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y - r.top) * texturePitch,
+                            origin + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(r.left) * 4, rowBytes);
+            SDL_UnlockTexture(texture_);
+        } else {
+            SDL_UpdateTexture(texture_, &area, picture_.data() + static_cast<size_t>(r.top) * kPictureWidth + r.left,
+                              kPictureWidth * 4);
+        }
+        pictureChanged_ = true;
     }
     void ClearPicture(uint32_t colour) override {
         std::fill(picture_.begin(), picture_.end(), colour);
-        Dirty(Rect{0, 0, kPictureWidth, kPictureHeight});
+        SDL_UpdateTexture(texture_, nullptr, picture_.data(), kPictureWidth * 4);
+        pictureChanged_ = true;
     }
     void PresentPicture() override {
         ++presents_;
         g_presentedFrame = g_frameNumber;
         Show();
     }
-    const uint32_t* Picture() const override { return picture_.data(); }
+    // Read back from the texture; a failed read leaves the last picture read.
+    const uint32_t* Picture() const override {
+        if (readBack_) ReadBackPicture(nullptr);
+        return picture_.data();
+    }
     uint64_t PresentCount() const override { return presents_; }
 
     // InputDevice
@@ -608,13 +639,42 @@ private:
         chosen_.clear();
     }
 
-    void Dirty(const Rect& r) {
-        if (dirty_.Width() <= 0) {
-            dirty_ = r;
-            return;
+    // Copies the texture unscaled into a target texture and reads that into the picture.
+    bool ReadBackPicture(std::string* error) const {
+        if (!captureTarget_)
+            captureTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                               kPictureWidth, kPictureHeight);
+        bool read = captureTarget_ && SDL_SetRenderTarget(renderer_, captureTarget_) == 0;
+        if (read) {
+            SDL_ScaleMode scaling = SDL_ScaleModeLinear;
+            SDL_GetTextureScaleMode(texture_, &scaling);
+            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            read = SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) == 0 &&
+                   SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture_.data(),
+                                        kPictureWidth * 4) == 0;
+            SDL_SetTextureScaleMode(texture_, scaling);
         }
-        dirty_ = Rect{std::min(dirty_.left, r.left), std::min(dirty_.top, r.top), std::max(dirty_.right, r.right),
-                      std::max(dirty_.bottom, r.bottom)};
+        if (!read && error) *error = std::string("reading the picture back: ") + SDL_GetError();
+        SDL_SetRenderTarget(renderer_, nullptr);
+        return read;
+    }
+
+    // Black around the picture's area (the bar, or the borders of a scaled full screen).
+    void ClearMargins(const SDL_Rect& area) {
+        int w = kPictureWidth, h = kPictureHeight;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        int below = area.y + area.h, right = area.x + area.w;
+        const SDL_Rect margins[] = {{0, 0, w, area.y},
+                                    {0, below, w, h - below},
+                                    {0, area.y, area.x, area.h},
+                                    {right, area.y, w - right, area.h}};
+        SDL_Rect shown[4];
+        int count = 0;
+        for (const SDL_Rect& m : margins)
+            if (m.w > 0 && m.h > 0) shown[count++] = m;
+        if (count == 0) return;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRects(renderer_, shown, count);
     }
 
     // Draws the picture and the bar and shows them.
@@ -622,19 +682,12 @@ private:
     // bar's hover needs a frame or two to settle). A window that is not drawn keeps what it shows.
     void Show() {
         uint64_t revision = menu_ ? menu_->Revision() : 0;
-        if (dirty_.Width() <= 0 && settle_ == 0 && revision == shownRevision_) return;
+        if (!pictureChanged_ && settle_ == 0 && revision == shownRevision_) return;
         shownRevision_ = revision;
         if (settle_ > 0) --settle_;
-        if (dirty_.Width() > 0) {
-            SDL_Rect r{dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height()};
-            SDL_UpdateTexture(texture_, &r,
-                              picture_.data() + static_cast<size_t>(dirty_.top) * kPictureWidth + dirty_.left,
-                              kPictureWidth * 4);
-            dirty_ = Rect{};
-        }
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        pictureChanged_ = false;
         SDL_Rect area = PictureArea();
+        ClearMargins(area);
         SDL_RenderCopy(renderer_, texture_, nullptr, &area);
         if (menuAttached_) imguiRenderer_->Render(ImGui::GetDrawData());
         SDL_RenderPresent(renderer_);
@@ -664,6 +717,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    mutable SDL_Texture* captureTarget_ = nullptr;  // made at the first read-back
     ImGuiContext* imgui_ = nullptr;
     std::unique_ptr<ImGuiSdlRenderer> imguiRenderer_;
     bool videoStarted_ = false;
@@ -679,8 +733,10 @@ private:
     uint64_t shownRevision_ = ~0ull;
     std::deque<WindowMessage> queue_;
     std::vector<uint32_t> chosen_;
-    std::vector<uint32_t> picture_;
-    Rect dirty_;
+    bool readBack_ = false;
+    // With read-back, the picture as last read back; without, the picture as last copied.
+    mutable std::vector<uint32_t> picture_;
+    bool pictureChanged_ = false;
     uint64_t presents_ = 0;
     int32_t wheel_ = 0;
     uint8_t playbackKeys_[kKeyCount] = {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "display/layer.h"
@@ -265,6 +266,98 @@ TEST_F(ScreenScene, SharedLayerNodeLeavesAtTheFirstDestroyAndDiesAtTheLast) {
     EXPECT_EQ(node->Parent(), nullptr);
     EXPECT_EQ(layer->FirstChild(), nullptr);
     EXPECT_EQ(node->Destroy(), 0);
+}
+
+// A node kind the screen knows nothing of: whatever its cel covers, it draws nothing.
+class SilentSprite : public SpriteNode {
+public:
+    using SpriteNode::SpriteNode;
+    void Draw(PaintContext*) override {}
+};
+
+constexpr uint32_t kCleared = 0xFF000000u;  // black, fully transparent
+constexpr uint32_t kGreen = 0x0000FF00u;
+
+struct PixelCheck {
+    int x, y;
+    uint32_t pixel;
+};
+
+// The screen leaves out the clear of a rectangle only when its first drawing copies over all of it:
+// everywhere else the repainted area starts cleared, never with what the back buffer held before.
+TEST_F(ScreenScene, RepaintStartsClearedUnlessAnExactCopyCoversTheRectangle) {
+    struct Case {
+        const char* name;
+        std::function<void(Layer*)> build;
+        std::vector<PixelCheck> checks;
+    };
+    auto solid = [&](int w, int h, uint32_t colour, uint32_t opacity) {
+        Surface32* s = SolidSurface(w, h, colour);
+        s->Fill(nullptr, colour, opacity);
+        surfaces.push_back(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"exact copy over all",
+         [&](Layer* l) { Sprite(100, 80, 0x00FF00, 0, 0, l); },
+         {{50, 40, kGreen}, {99, 79, kGreen}}},
+        {"transparent source-alpha copy over all",
+         [&](Layer* l) { l->AddChild(new SpriteNode(solid(100, 80, 0x00FF00, 0), nullptr, BLEND_SRC_ALPHA)); },
+         {{50, 40, kCleared}}},
+        {"exact copy over the left half",
+         [&](Layer* l) { Sprite(50, 80, 0x00FF00, 0, 0, l); },
+         {{25, 40, kGreen}, {75, 40, kCleared}}},
+        {"exact copy in a hidden layer",
+         [&](Layer* l) {
+             auto* hidden = new Layer;
+             l->AddChild(hidden);
+             Sprite(100, 80, 0x00FF00, 0, 0, hidden);
+             hidden->Hide();
+         },
+         {{50, 40, kCleared}}},
+        {"hidden exact copy", [&](Layer* l) { Sprite(100, 80, 0x00FF00, 0, 0, l)->Hide(); }, {{50, 40, kCleared}}},
+        {"cel reaching past its surface",
+         [&](Layer* l) {
+             SpriteCel cel{100, 80, 0, 0, {0, 0, 100, 80}, 0};
+             l->AddChild(new SpriteNode(solid(50, 80, 0x00FF00, 255), &cel, 0));
+         },
+         {{25, 40, kGreen}, {75, 40, kCleared}}},
+        {"unknown node kind over all",
+         [&](Layer* l) { l->AddChild(new SilentSprite(solid(100, 80, 0x00FF00, 255), nullptr, 0)); },
+         {{50, 40, kCleared}}},
+        {"blend under an exact copy",
+         [&](Layer* l) {
+             SpriteNode* under = Sprite(100, 80, 0xFFFFFF, 0, 0, l);
+             under->Blend().flags = OpBlend;
+             under->Blend().level = 128;
+             Sprite(100, 80, 0x00FF00, 0, 0, l);
+         },
+         {{50, 40, kGreen}}},
+        {"hidden screen",
+         [&](Layer* l) {
+             Sprite(100, 80, 0x00FF00, 0, 0, l);
+             screen->Hide();
+         },
+         {{50, 40, kCleared}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* scene = new Layer;
+        screen->AddChild(scene);
+        SpriteNode* old = Sprite(100, 80, 0xFF0000, 0, 0, scene);
+        Frame();
+        ASSERT_EQ(PixelAt(screen->BackBuffer(), 50, 40), 0x00FF0000u);
+        old->Destroy();
+        c.build(scene);
+        Frame();
+        for (const PixelCheck& check : c.checks) {
+            EXPECT_EQ(PixelAt(screen->BackBuffer(), check.x, check.y), check.pixel) << check.x << "," << check.y;
+            EXPECT_EQ(display.Picture()[check.y * platform::kPictureWidth + check.x], check.pixel);
+        }
+        scene->Destroy();
+        screen->Show();
+        Frame();
+    }
 }
 
 }  // namespace
