@@ -10,8 +10,8 @@
 
 // 24-bit DIB; grey pictures come out as RGB, CMYK ones are refused.
 std::optional<PackedDib> LoadJpegDib(std::span<const uint8_t> bytes);
-// 32-bit (alpha), 24-bit, or a palette DIB of 8, 4 or 1 bits. Library errors are shown in a
-// "libpng error" box; warnings go to the debug output.
+// 32-bit (alpha), 24-bit, or a palette DIB of 8, 4 or 1 bits. Library errors and warnings are shown
+// in "libpng error" and "libpng warning" boxes.
 std::optional<PackedDib> LoadPngFromMemory(std::span<const uint8_t> bytes);
 // Strip images: 8-bit RGB, RGBA and grey, and palettes of 1, 4 and 8 bits.
 std::optional<PackedDib> LoadTiffDib(std::span<const uint8_t> bytes);

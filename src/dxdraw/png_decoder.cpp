@@ -9,7 +9,6 @@
 
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/picture_limits.h"
-#include "platform/debug_sink.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -22,25 +21,25 @@ struct PngSource {
     size_t remaining;
 };
 
-void ShowPngError(const char* message) {
+void ShowPngMessage(const char* message, const char* caption, platform::MessageIcon icon) {
     std::string text = std::string(message) + "\n\nOnMemory:\n";
     text.resize(platform::CharBoundaryBefore(text, kMessageBoxText - 1));
     platform::MessageBoxRequest box;
     box.text = text;
-    box.caption = "libpng error";
-    box.icon = platform::MessageIcon::Error;
+    box.caption = caption;
+    box.icon = icon;
     platform::ShowMessageBox(box);
 }
 
-void WritePngWarning(const char* message) { platform::DebugOutput(std::string("libpng warning: ") + message + "\n"); }
-
 // Library callbacks: C frames lie between them and the setjmp, so they hold no C++ objects themselves.
 void OnPngError(png_structp png, png_const_charp message) {
-    ShowPngError(message);
+    ShowPngMessage(message, "libpng error", platform::MessageIcon::Error);
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp message) { WritePngWarning(message); }
+void OnPngWarning(png_structp, png_const_charp message) {
+    ShowPngMessage(message, "libpng warning", platform::MessageIcon::Warning);
+}
 
 void ReadPngFromMemory(png_structp png, png_bytep out, size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));

@@ -223,7 +223,7 @@ TEST(PngDecode, ReadPastTheEndFailsWithTheLibraryErrorBox) {
     EXPECT_NE(boxes.Shown()[0].text.find("\n\nOnMemory:\n"), std::string::npos);
 }
 
-TEST(PngDecode, WarningsGoToTheDebugOutputNotABox) {
+TEST(PngDecode, WarningsAreShownInTheirBoxAndTheDecodeGoesOn) {
     PngSpec layout = MakeSpec({"", PNG_COLOR_TYPE_RGB, 8, false, false});
     layout.text = "made by the tests";
     std::string png = fixtures::EncodePng(layout);
@@ -232,11 +232,12 @@ TEST(PngDecode, WarningsGoToTheDebugOutputNotABox) {
     // Break the ancillary chunk's CRC: the library warns and drops the chunk.
     size_t length = std::string("Comment").size() + 1 + layout.text.size();
     png[text + 4 + length] ^= 0x5A;
-    platform::DebugCapture debug;
     platform::MessageBoxRecorder boxes;
     EXPECT_TRUE(LoadPngFromMemory(AsBytes(png)));
-    EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_NE(debug.Text().find("libpng warning"), std::string::npos);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "libpng warning");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::MessageIcon::Warning);
+    EXPECT_NE(boxes.Shown()[0].text.find("\n\nOnMemory:\n"), std::string::npos);
 }
 
 TEST(PngDecode, NotAPngFailsCleanly) {
