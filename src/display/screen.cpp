@@ -95,7 +95,8 @@ int32_t DibScreen::CreateBackBuffer(int32_t width, int32_t height) {
     if (backBuffer_) backBuffer_->Release();
     backBuffer_ = static_cast<Surface32*>(CreateSurface(32));
     backBuffer_->Create(width, height);
-    screenRect_ = Rect{0, 0, width, height};
+    // A back buffer that could not be made has no pixels: nothing is painted or copied from it.
+    screenRect_ = backBuffer_->ImageRect();
     return 0;
 }
 

@@ -229,6 +229,15 @@ TEST_F(ScreenScene, LayerNodeContentChangeRepaintsOnlyTheChangedPart) {
     EXPECT_EQ(PixelAt(screen->BackBuffer(), 60, 50), 0x00FFFFFFu);
 }
 
+// A back buffer that cannot be made (here: beyond the picture limits) has no pixels to copy to the display.
+TEST_F(ScreenScene, BackBufferThatCannotBeMadePaintsNothing) {
+    EXPECT_EQ(screen->CreateBackBuffer(20000, 80), 0);
+    EXPECT_EQ(screen->ScreenRect(), Rect{});
+    Sprite(10, 10, 0x123456, 0, 0);
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(display.Picture()[0], 0u);
+}
+
 TEST_F(ScreenScene, CloneOfTheBackBufferIsACopy) {
     Sprite(10, 10, 0x123456, 0, 0);
     Frame();
