@@ -363,6 +363,29 @@ TEST_F(SurfaceTest, OddWidthsDrawTheLastColumnOnceWithPackedKernels) {
     }
 }
 
+// A blend at level 8 of 3 over 35 gives 33 in the plain kernels and 34 in the packed ones: the columns show
+// which kernel drew them.
+TEST_F(SurfaceTest, PackedKernelsDrawTheEvenPartAndThePlainOneTheOddColumn) {
+    struct Case {
+        int mmx;
+        int32_t width;
+    };
+    for (Case c : {Case{1, 5}, Case{1, 4}, Case{1, 1}, Case{0, 5}}) {
+        MmxScope scope(c.mmx);
+        RefPtr<Surface> d = Make32(c.width, 2, [](int32_t, int32_t) { return Bgrt{35, 35, 35, 0}; });
+        RefPtr<Surface> s = Make32(c.width, 2, [](int32_t, int32_t) { return Bgrt{3, 3, 3, 0}; });
+        BlendParams p;
+        p.flags = OpBlend;
+        p.level = 8;
+        ASSERT_EQ(d->Blit(0, 0, s.Get(), nullptr, nullptr, &p), 1);
+        int32_t packed = c.mmx ? c.width & ~1 : 0;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                EXPECT_EQ(Pixel32(*d, x, y).g, x < packed ? 34 : 33)
+                    << "mmx " << c.mmx << " width " << c.width << " x " << x << " y " << y;
+    }
+}
+
 TEST_F(SurfaceTest, FillsClipToTheSurfaceAndTrackDirt) {
     for (int mmx : {0, 1}) {
         MmxScope scope(mmx);
