@@ -285,20 +285,7 @@ using RuleSoftGroup = RuleSoftOp;
 using RuleHardGroup = RuleHardOp;
 
 template <class Op, AlphaRow Row, SkipMode Mode>
-struct MmxRows {
-    static void Run(RowWalk walk, int32_t width, int32_t height, const Context& k) {
-        do {
-            uint16_t* d = walk.Destination<uint16_t>();
-            const uint16_t* s = walk.Source<uint16_t>();
-            const uint16_t* r = walk.Rule<uint16_t>();
-            for (int32_t x = 0; x < width; ++x) {
-                uint32_t rule = 0;
-                if constexpr (ReadsRule<Op>()) rule = r[x];
-                Step<Op, Row, Mode>(d[x], s[x], rule, k);
-            }
-        } while (walk.NextRow(height));
-    }
-};
+struct MmxRows : PlainRows<Op, Row, Mode> {};
 
 #endif
 

@@ -3,6 +3,8 @@
 // Channel arithmetic goes through Spread555Table and one 1024-byte table row chosen once per call.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "pixelops/kernel_frame.h"
 #include "pixelops/kernel_names.h"
@@ -57,16 +59,18 @@ inline Context MakeContext(const BlendParams* params) {
     return k;
 }
 
-// Three channel look-ups in a 1024-byte row indexed by source channel * 32 + destination channel.
-inline uint16_t Lookup(const uint8_t* row, uint32_t s, uint32_t d) {
-    uint32_t index = Spread555Table[s & 0x7FFF] << 5 | Spread555Table[d & 0x7FFF];
+// Three channel look-ups in a 1024-byte row, one per 10-bit lane of the index word.
+inline uint16_t LookupLanes(const uint8_t* row, uint32_t index) {
     return static_cast<uint16_t>(row[index & 0x3FF] | row[(index >> 10) & 0x3FF] << 5 |
                                  row[(index >> 20) & 0x3FF] << 10);
 }
+// Indexed by source channel * 32 + destination channel.
+inline uint16_t Lookup(const uint8_t* row, uint32_t s, uint32_t d) {
+    return LookupLanes(row, Spread555Table[s & 0x7FFF] << 5 | Spread555Table[d & 0x7FFF]);
+}
+// The same with destination channels of 0.
 inline uint16_t LookupAlone(const uint8_t* row, uint32_t s) {
-    uint32_t index = Spread555Table[s & 0x7FFF] << 5;
-    return static_cast<uint16_t>(row[index & 0x3FF] | row[(index >> 10) & 0x3FF] << 5 |
-                                 row[(index >> 20) & 0x3FF] << 10);
+    return LookupLanes(row, Spread555Table[s & 0x7FFF] << 5);
 }
 inline uint16_t Weighted(int32_t sourceWeight, uint32_t s, uint32_t d) {
     return Lookup(TableRow(Blend5Table[sourceWeight]), s, d);
@@ -264,6 +268,27 @@ inline void Step(uint16_t& d, uint32_t s, uint32_t rule, const Context& k) {
     }
     d = Op::template Pixel<Row>(s, d, rule, k);
 }
+
+// The rows of the plain set, one pixel at a time (a plain copy row by row).
+template <class Op, AlphaRow Row, SkipMode Mode>
+struct PlainRows {
+    static void Run(RowWalk walk, int32_t width, int32_t height, const Context& k) {
+        do {
+            uint16_t* d = walk.Destination<uint16_t>();
+            const uint16_t* s = walk.Source<uint16_t>();
+            if constexpr (std::is_same_v<Op, CopyOp> && Row == AlphaCopy && Mode == SkipMode::None) {
+                std::memcpy(d, s, size_t(width) * 2);
+                continue;
+            }
+            const uint16_t* r = walk.Rule<uint16_t>();
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t rule = 0;
+                if constexpr (ReadsRule<Op>()) rule = r[x];
+                Step<Op, Row, Mode>(d[x], s[x], rule, k);
+            }
+        } while (walk.NextRow(height));
+    }
+};
 
 // The kernel's frame: the level range, the skip mode chosen once, then rows(walk, width, height, context).
 template <class Op, template <class, AlphaRow, SkipMode> class Rows, AlphaRow Row>

@@ -1,33 +1,10 @@
 // The plain 16-bit kernels: one pixel at a time through the channel tables.
-#include <cstring>
-#include <type_traits>
-
 #include "pixelops/kernels16.h"
 #include "pixelops/kernels16_ops.h"
 
 namespace {
 
 using namespace kernels16;
-
-template <class Op, AlphaRow Row, SkipMode Mode>
-struct PlainRows {
-    static void Run(RowWalk walk, int32_t width, int32_t height, const Context& k) {
-        do {
-            uint16_t* d = walk.Destination<uint16_t>();
-            const uint16_t* s = walk.Source<uint16_t>();
-            if constexpr (std::is_same_v<Op, CopyOp> && Row == AlphaCopy && Mode == SkipMode::None) {
-                std::memcpy(d, s, size_t(width) * 2);
-                continue;
-            }
-            const uint16_t* r = walk.Rule<uint16_t>();
-            for (int32_t x = 0; x < width; ++x) {
-                uint32_t rule = 0;
-                if constexpr (ReadsRule<Op>()) rule = r[x];
-                Step<Op, Row, Mode>(d[x], s[x], rule, k);
-            }
-        } while (walk.NextRow(height));
-    }
-};
 
 template <class Op, AlphaRow Row>
 void Kernel(ORVENTIS_PIXEL_OP_PARAMS) {

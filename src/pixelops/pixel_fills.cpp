@@ -1,7 +1,5 @@
 #include "pixelops/pixel_fills.h"
 
-#include <cstring>
-
 namespace {
 
 template <class Pixel, class F>
