@@ -409,4 +409,50 @@ TEST_F(Kernels32, TheSetsPartByAtMostThreePerChannel) {
     }
 }
 
+// The bounds the two sets keep where they round differently: lo <= MMX - plain <= hi in every colour
+// channel, and the same T.
+TEST_F(Kernels32, TheSetsPartByNoMoreThanTheirStatedBounds) {
+    struct Bound {
+        const char* what;
+        uint32_t slot;
+        uint32_t options;
+        std::vector<int> levels;
+        int lo, hi;
+    };
+    const Bound bounds[] = {
+        {"copy with source alpha", OpCopy, BLEND_SRC_ALPHA, {0}, -2, 2},
+        {"add", OpAdd, 0, {0, 1, 77, 128, 255, 256}, 0, 0},
+        {"xor", OpXor, 0, {0, 1, 77, 128, 255, 256}, 0, 0},
+        {"sub with source alpha", OpSub, BLEND_SRC_ALPHA, {1, 77, 128, 255, 256}, -3, 3},
+        {"brightness toward black", OpBrightness, 0, {0, 1, 100, 255, 256}, 0, 0},
+        {"brightness toward white", OpBrightness, 0, {257, 300, 400, 511, 512}, -1, 1},
+        {"blend", OpBlend, 0, {1, 8, 100, 128, 255}, 0, 1},
+        {"blend with source alpha", OpBlend, BLEND_SRC_ALPHA, {0, 1, 100, 128, 255}, -2, 2},
+        {"blend with source alpha toward white", OpBlend, BLEND_SRC_ALPHA, {257, 300, 400, 512}, -3, 3},
+    };
+    std::mt19937 random(31);
+    Image source(4096, 1, true), destination(4096, 1, true);
+    source.FillRandom(random);
+    destination.FillRandom(random);
+    for (const Bound& b : bounds) {
+        for (int level : b.levels) {
+            BlendParams params;
+            params.flags = b.options | b.slot;
+            params.level = int16_t(level);
+            params.colorMask = ~0u;
+            Image plain = destination, mmx = destination;
+            RunKernel(PixelOpTable32[b.slot], params, plain, source, nullptr);
+            RunKernel(PixelOpTable32Mmx[b.slot], params, mmx, source, nullptr);
+            for (int x = 0; x < 4096; ++x) {
+                ASSERT_EQ(plain.At(x, 0) >> 24, mmx.At(x, 0) >> 24) << b.what << " level " << level;
+                for (int c = 0; c < 3; ++c) {
+                    int difference = int(reference::Byte(mmx.At(x, 0), c)) - int(reference::Byte(plain.At(x, 0), c));
+                    ASSERT_GE(difference, b.lo) << b.what << " level " << level << " x " << x;
+                    ASSERT_LE(difference, b.hi) << b.what << " level " << level << " x " << x;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
