@@ -140,6 +140,8 @@ std::optional<DibLayout> ReadBmpLayout(std::span<const uint8_t> file) {
     if (!HasBytes(file, 0, kBmpFileHeaderSize + 4) || file[0] != 'B' || file[1] != 'M') return std::nullopt;
     uint32_t bitsOffset = LoadLe32(file.data() + 10);
     uint32_t headerSize = LoadLe32(file.data() + kBmpFileHeaderSize);
+    // Some writers leave the offset 0: their rows follow the colour table.
+    if (bitsOffset == 0) return ReadDibLayout(file.subspan(kBmpFileHeaderSize));
     // The rows may not overlap the headers; past the end of the file the layout check refuses them.
     if (bitsOffset < kBmpFileHeaderSize + size_t{headerSize} || bitsOffset > file.size()) return std::nullopt;
     std::span<const uint8_t> bits = file.subspan(bitsOffset);

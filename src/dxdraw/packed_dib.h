@@ -85,7 +85,8 @@ struct DibLayout {
 // header sizes, compressed rows, other bit counts, sizes beyond the limits, too few bytes.
 std::optional<DibLayout> ReadDibLayout(std::span<const uint8_t> dib, std::span<const uint8_t> bits = {});
 
-// A BMP file image: the 14-byte file header, then the DIB, its rows at the file header's bits offset.
+// A BMP file image: the 14-byte file header, then the DIB, its rows at the file header's bits offset (after
+// the colour table when that offset is 0).
 std::optional<DibLayout> ReadBmpLayout(std::span<const uint8_t> file);
 
 // The bitmap header of a BMP file image (the bytes after its file header); nullopt when too short.

@@ -198,6 +198,18 @@ TEST(BmpDecode, RefusesWhatItCannotRead) {
     EXPECT_EQ(image.LoadFromBytes(AsBytes(good)), 1);
 }
 
+TEST(BmpDecode, ZeroBitsOffsetTakesTheRowsAfterTheTable) {
+    Picture p = MakePicture(8);
+    BmpCase c{"", 8, 40, false, 0};
+    std::string bmp = MakeBmp(c, p);
+    StoreLe32(reinterpret_cast<uint8_t*>(bmp.data()) + 10, 0);
+    DibImage image(32);
+    ASSERT_EQ(image.LoadFromBytes(AsBytes(bmp)), 1);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            EXPECT_EQ(Pixel32(image, x, y), p.expected32[y * kWidth + x]) << x << ", " << y;
+}
+
 TEST(PackedDibConversion, RowsMayLieApartFromTheHeader) {
     Picture p = MakePicture(24);
     std::vector<uint8_t> rows = fixtures::DibRows(p.rows, kWidth, 24);
