@@ -145,8 +145,8 @@ int32_t TransformGroup::Handle(uint32_t message, NodeArg p1, NodeArg p2) {
             if (!IsVisible()) return 0;
             auto* point = FromArg<Point>(p1);
             auto* hit = FromArg<DisplayNode*>(p2);
-            int32_t dx = TruncateToInt(position_[0]);
-            int32_t dy = TruncateToInt(position_[1]);
+            // Kept whole: a fractional position would not truncate back to the point it came from.
+            const Point saved = *point;
             point->x = TruncateToInt(static_cast<float>(point->x) - position_[0]);
             point->y = TruncateToInt(static_cast<float>(point->y) - position_[1]);
             *hit = nullptr;
@@ -154,8 +154,7 @@ int32_t TransformGroup::Handle(uint32_t message, NodeArg p1, NodeArg p2) {
                 child->Handle(DN_HIT_TEST, p1, p2);
                 if (*hit) return 1;
             }
-            point->x += dx;
-            point->y += dy;
+            *point = saved;
             return 0;
         }
         default:

@@ -256,6 +256,13 @@ TEST_F(MatrixStackFixture, HitTestAsksTheLastChildFirstInLocalCoordinates) {
     EXPECT_EQ(hit, nullptr);
     EXPECT_EQ(miss, (Point{1, 1}));
 
+    // A miss under a fractional position gives the caller its point back as it was, not truncated twice.
+    group->SetPosition(100.5f, 100.5f);
+    Point fractionalMiss{105, 105};
+    EXPECT_EQ(group->Handle(DN_HIT_TEST, ToArg(&fractionalMiss), ToArg(&hit)), 0);
+    EXPECT_EQ(fractionalMiss, (Point{105, 105}));
+    group->SetPosition(100, 100);
+
     group->Hide();
     Point hiddenPoint{105, 105};
     hit = first;
