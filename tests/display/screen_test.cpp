@@ -215,6 +215,29 @@ TEST_F(ScreenScene, NothingDirtyStillCommitsAndResets) {
     screen->SetFrameSkip(0, 0);
     EXPECT_EQ(Frame(), std::vector<Rect>{(Rect{1, 1, 2, 2})});
     EXPECT_EQ(screen->DirtyList().Count(), 0);
+
+    // A hidden sprite drawn into adds no rectangle, yet the frame commits it: bits and content are spent.
+    SpriteNode* hidden = Sprite(10, 10, 11, 60, 60);
+    hidden->Hide();
+    Rect drawn{0, 0, 4, 4};
+    hidden->GetSurface()->Fill(&drawn, 0xFFFFFF, 255);
+    uint64_t presents = display.PresentCount();
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(display.PresentCount(), presents + 1);
+    EXPECT_EQ(hidden->DirtyBits(), 0u);
+    EXPECT_EQ(hidden->GetSurface()->DirtyRect(), Rect{});
+    EXPECT_EQ(screen->DirtyList().Count(), 0);
+}
+
+TEST_F(ScreenScene, DestroyedLayerHandsTheAreasOfItsSpritesToTheScreen) {
+    auto* panel = new Layer;
+    screen->AddChild(panel);
+    Sprite(10, 10, 12, 0, 0, panel);
+    Sprite(10, 10, 13, 30, 20, panel);
+    Frame();
+    panel->Destroy();
+    EXPECT_EQ(Frame(), std::vector<Rect>{(Rect{0, 0, 40, 30})});
+    EXPECT_EQ(PixelAt(screen->BackBuffer(), 35, 25), 0xFF000000u);
 }
 
 TEST_F(ScreenScene, LayerNodeContentChangeRepaintsOnlyTheChangedPart) {
