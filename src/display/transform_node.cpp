@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "display/rect_ops.h"
+
 namespace {
 
 int32_t TruncateToInt(float v) { return static_cast<int32_t>(std::trunc(v)); }
@@ -68,13 +70,17 @@ void TransformNode::ComposeParentWorld(Matrix4* m, TransformParams* p) {
     if (Parent()) Parent()->Handle(DN_COMPOSE_WORLD, ToArg(m), ToArg(p));
 }
 
-Point TransformNode::ScreenOrigin() {
+Point TransformNode::ComposedOrigin(TransformParams* params) {
     Matrix4 m;
-    TransformParams p;
-    ComposeParentWorld(&m, &p);
+    ComposeParentWorld(&m, params);
     int16_t o[2];
     TransformPoint16(m, position_, o);
     return Point{o[0], o[1]};
+}
+
+Point TransformNode::ScreenOrigin() {
+    TransformParams p;
+    return ComposedOrigin(&p);
 }
 
 void TransformNode::LocalToScreen(Point* points, int count) {
@@ -87,15 +93,11 @@ void TransformNode::LocalToScreen(Point* points, int count) {
 
 void TransformNode::LocalToScreenRect(Rect* r) {
     Point o = ScreenOrigin();
-    r->left += o.x;
-    r->right += o.x;
-    r->top += o.y;
-    r->bottom += o.y;
+    OffsetRectBy(r, o.x, o.y);
 }
 
 void TransformNode::ScreenToLocal(Point* points, int count) {
-    Point o{0, 0};
-    LocalToScreen(&o, 1);
+    Point o = ScreenOrigin();
     for (int i = 0; i < count; ++i) {
         points[i].x -= o.x;
         points[i].y -= o.y;
@@ -103,12 +105,8 @@ void TransformNode::ScreenToLocal(Point* points, int count) {
 }
 
 void TransformNode::ScreenToLocalRect(Rect* r) {
-    Point o{0, 0};
-    LocalToScreen(&o, 1);
-    r->left -= o.x;
-    r->right -= o.x;
-    r->top -= o.y;
-    r->bottom -= o.y;
+    Point o = ScreenOrigin();
+    OffsetRectBy(r, -o.x, -o.y);
 }
 
 TransformGroup::~TransformGroup() = default;
@@ -163,13 +161,10 @@ int32_t TransformGroup::Handle(uint32_t message, NodeArg p1, NodeArg p2) {
 }
 
 void TransformGroup::GetBounds(Rect* out) {
-    Matrix4 m;
     TransformParams p;
-    ComposeParentWorld(&m, &p);
-    int16_t o[2];
-    TransformPoint16(m, position_, o);
-    out->left = o[0];
-    out->top = o[1];
-    out->right = TruncateToInt(o[0] + width_ * p.scale[0] * scale_[0]);
-    out->bottom = TruncateToInt(o[1] + height_ * p.scale[1] * scale_[1]);
+    Point o = ComposedOrigin(&p);
+    out->left = o.x;
+    out->top = o.y;
+    out->right = TruncateToInt(static_cast<float>(o.x) + width_ * p.scale[0] * scale_[0]);
+    out->bottom = TruncateToInt(static_cast<float>(o.y) + height_ * p.scale[1] * scale_[1]);
 }

@@ -64,6 +64,8 @@ protected:
     }
     // The matrix and params the parent composes from the root, for coordinate conversions.
     void ComposeParentWorld(Matrix4* m, TransformParams* p);
+    // The screen position of the node's origin; params receives what the parent composed.
+    Point ComposedOrigin(TransformParams* params);
 
     TransformCallback callback_ = nullptr;
     Matrix4* world_;
