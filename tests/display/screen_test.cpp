@@ -286,7 +286,9 @@ TEST_F(ScreenScene, HitTestAtTheCelCorners) {
         DisplayNode* hit = nullptr;
         EXPECT_EQ(sprite->Handle(DN_HIT_TEST, ToArg(&p), ToArg(&hit)), c.hit) << c.x << "," << c.y;
         EXPECT_EQ(hit, c.hit ? sprite : nullptr);
-        if (!c.hit) EXPECT_EQ(p, (Point{c.x, c.y}));
+        if (!c.hit) {
+            EXPECT_EQ(p, (Point{c.x, c.y}));
+        }
     }
 }
 
