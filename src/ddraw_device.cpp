@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "misc.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 
 int32_t DDrawErrorBox(platform::Window* window, int32_t code, const char* format, ...) {
@@ -13,23 +12,9 @@ int32_t DDrawErrorBox(platform::Window* window, int32_t code, const char* format
     va_start(args, format);
     FormatCut(text, sizeof text, format, args);
     va_end(args);
-    platform::MessageBoxRequest request;
-    request.owner = window;
-    request.text = text;
-    request.caption = "DirectDraw Initialize";
-    platform::ShowMessageBox(request);
+    ErrorBox(window, "DirectDraw Initialize", "%s", text);
     return code;
 }
-
-namespace {
-void ModeMessage(platform::Window* window, const char* text) {
-    platform::MessageBoxRequest request;
-    request.owner = window;
-    request.text = text;
-    request.caption = "DirectDraw 初期化";
-    platform::ShowMessageBox(request);
-}
-}  // namespace
 
 int32_t DDrawDevice::Init(platform::Window* target, int32_t w, int32_t h, int32_t d, int fullScreen, int,
                           int32_t refreshRate) {
@@ -37,7 +22,7 @@ int32_t DDrawDevice::Init(platform::Window* target, int32_t w, int32_t h, int32_
     if (!window) return DDrawErrorBox(nullptr, kDisplayNotAvailable, "DirectX 7 がインストールされていません。");
     // The desktop's mode is kept (the picture is scaled), so only a refresh rate it lacks can be refused.
     if (fullScreen && refreshRate != 0 && refreshRate != window->DesktopRefreshRate()) {
-        ModeMessage(window, "リフレッシュレートをデフォルトに変更します。");
+        ErrorBox(window, "DirectDraw 初期化", "リフレッシュレートをデフォルトに変更します。");
         refreshRate = 0;
     }
     width = w;
@@ -63,10 +48,10 @@ int32_t DDrawDevice::CreateSurfaces(int fullScreen) {
 
 void DDrawDevice::SetFullScreen(int on) {
     if (on && windowed) {
-        if (CreateSurfaces(1) == 0) return;
-        windowed = 0;  // a failed switch returns to a window below
+        if (CreateSurfaces(1) != 0) CreateSurfaces(0);  // a failed switch returns to a window
+    } else if (!on && !windowed) {
+        CreateSurfaces(0);
     }
-    if (!windowed) CreateSurfaces(0);
 }
 
 void DDrawDevice::ClearBackBuffer(uint32_t colour) {

@@ -22,7 +22,6 @@
 #include "platform/block_pool.h"
 #include "platform/files.h"
 #include "platform/font_service.h"
-#include "platform/message_box.h"
 #include "platform/playback.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
@@ -43,14 +42,6 @@ namespace {
 
 platform::MenuModel g_mainMenu;
 std::vector<platform::Accelerator> g_accelerators;
-
-void ShowOkBox(const char* caption, const char* text) {
-    platform::MessageBoxRequest request;
-    request.owner = MainWindow;
-    request.text = text;
-    request.caption = caption;
-    platform::ShowMessageBox(request);
-}
 
 void SetGreyed(std::initializer_list<uint32_t> commands, bool greyed) {
     for (uint32_t c : commands) g_mainMenu.SetGreyed(c, greyed);
@@ -180,8 +171,9 @@ void GameMainLoop() {
 }
 
 int GameApp::RunApplication() {
-    CommandLineText = platform::ProgramPath().empty() ? std::string() : QuoteArgument(platform::ProgramPath());
-    for (const std::string& arg : commandArguments) CommandLineText += " " + QuoteArgument(arg);
+    std::string programPath = platform::ProgramPath();
+    CommandLineText = programPath.empty() ? std::string() : QuoteArgument(programPath);
+    for (const std::string& arg : commandArguments) CommandLineText.append(" ").append(QuoteArgument(arg));
     GetProgramFolder(CommandLineText.c_str());
     SettingsFilePath = ProgramFolder + kSettingsFileName;
     ReadSettingsFile(SettingsFilePath);
@@ -200,8 +192,8 @@ int GameApp::RunApplication() {
     if (!Create(config, &error)) {
         // The platform check in place of the library version probe.
         DebugPrint("%s\n", error.c_str());
-        ShowOkBox("エラー",
-                  "このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。");
+        ErrorBox(MainWindow, "エラー",
+                 "このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。");
         return 1;
     }
     MainWindow = Handle();
@@ -216,7 +208,7 @@ int GameApp::RunApplication() {
     started.device = new DDrawDevice;
     if (started.device->Init(MainWindow, ScreenWidth, ScreenHeight, 24, Settings.FullScreen != 0, SelectDriverOption,
                              RefreshRate) != 0) {
-        ShowOkBox("エラー", "ディスプレイの初期化に失敗しました。");
+        ErrorBox(MainWindow, "エラー", "ディスプレイの初期化に失敗しました。");
         return 1;
     }
     if (!started.device->windowed) {

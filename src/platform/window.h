@@ -17,7 +17,8 @@ enum class WindowMessageKind {
     ActivateApp,  // value 1 the program became active, 0 it went to the background
     Activate,     // value 1 the window was activated, 0 deactivated
     Paint,        // rect of the picture to show again
-    MouseMove,    // x, y in client coordinates (the menu bar's top is y 0)
+    MouseMove,    // x, y in client coordinates (the menu bar's top is y 0); none over an attached
+                  // full-screen bar or while a menu popup is open
     Char,         // value: the typed character, CP932 (a double-byte one as lead << 8 | trail)
     Command,      // value: a menu or accelerator command number
 };

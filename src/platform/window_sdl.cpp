@@ -317,11 +317,7 @@ public:
     void MoveMouse(int32_t x, int32_t y) override {
         playbackX_ = x;
         playbackY_ = y;
-        WindowMessage m;
-        m.kind = WindowMessageKind::MouseMove;
-        m.x = x;
-        m.y = y + PictureTop();
-        queue_.push_back(m);
+        PostMouseMove(x, y + PictureTop());
     }
     void SetMouseButton(int button, bool down) override {
         if (button >= 0 && button < 3) playbackButtons_[button] = down;
@@ -501,6 +497,17 @@ private:
         return m;
     }
 
+    // The bar is not part of the client area: moves over the bar that full screen shows at the top edge,
+    // or while one of its popups is open, are the menu's and not the window's.
+    void PostMouseMove(int32_t x, int32_t y) {
+        if (popupOpen_ || (fullScreen_ && menuAttached_ && y < kMenuBarHeight)) return;
+        WindowMessage m;
+        m.kind = WindowMessageKind::MouseMove;
+        m.x = x;
+        m.y = y;
+        queue_.push_back(m);
+    }
+
     void PostChar(uint32_t character) {
         WindowMessage m;
         m.kind = WindowMessageKind::Char;
@@ -545,11 +552,7 @@ private:
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (ActivePlayback()) break;
-                m.kind = WindowMessageKind::MouseMove;
-                m.x = e.motion.x;
-                m.y = e.motion.y;
-                queue_.push_back(m);
+                if (!ActivePlayback()) PostMouseMove(e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEWHEEL:
                 if (!ActivePlayback()) wheel_ += e.wheel.y * 120;
@@ -625,6 +628,7 @@ private:
         bool open = DrawMenuBarContents(true);
         ImGui::Render();
         while (open && !QuitSignalled()) {  // a termination signal closes the menu
+            popupOpen_ = true;
             Show();
             SDL_WaitEventTimeout(nullptr, 16);
             PollSdl();
@@ -632,6 +636,7 @@ private:
             open = DrawMenuBarContents(true);
             ImGui::Render();
         }
+        popupOpen_ = false;
         if (menuWasOpen_ != open) Show();
         menuWasOpen_ = open;
         // Commands run after the menu frame has ended: they may run frames or throw.
@@ -725,6 +730,7 @@ private:
     const std::vector<Accelerator>* accelerators_ = nullptr;
     bool menuAttached_ = false;
     bool menuWasOpen_ = false;
+    bool popupOpen_ = false;
     bool fullScreen_ = false;
     bool passDone_ = false;
     bool focusClick_ = false;

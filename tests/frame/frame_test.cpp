@@ -5,10 +5,16 @@
 #include <functional>
 
 #include "act.h"
+#include "display/display_globals.h"
+#include "display/matrix.h"
+#include "display/screen.h"
+#include "display/transform_node.h"
 #include "fake_input.h"
 #include "input.h"
 #include "misc.h"
 #include "platform/clock.h"
+#include "platform/display_device.h"
+#include "settings.h"
 
 namespace {
 
@@ -147,6 +153,57 @@ TEST_F(FrameTest, QuitRequestedThrowsFromThePump) {
         EXPECT_EQ(e.line, 261);
     }
     QuitRequested = 0;
+}
+
+// A node whose drawing takes a fixed time on the virtual clock.
+class SlowDrawing : public DisplayNode {
+public:
+    SlowDrawing(VirtualClock& clock, uint32_t ms) : clock_(clock), ms_(ms) {}
+    void Draw(PaintContext*) override { clock_.Advance(ms_); }
+
+private:
+    VirtualClock& clock_;
+    uint32_t ms_;
+};
+
+// The frames of the root group's draw that paint, with the automatic skip choosing the next reload
+// from the drawing time of each painted frame.
+TEST_F(FrameTest, AutomaticFrameSkipFollowsTheDrawingTime) {
+    struct Case {
+        int32_t skipFrame;
+        uint32_t drawMs;
+        std::vector<int> painted;
+    } cases[] = {
+        {0, 15, {1, 2, 3, 4, 5, 6, 7}},
+        {0, 32, {1, 4, 7}},  // reload 2: two frames skipped
+        {0, 48, {1, 5}},
+        {1, 48, {1, 2, 3, 4, 5, 6, 7}},  // a fixed setting does not adapt
+    };
+    MemoryDisplay display;
+    SetActiveDisplay(&display);
+    AllocMatrixStack(128);
+    for (const Case& c : cases) {
+        RootGroup = new TransformGroup;
+        MainScreen = new DibScreen;
+        MainScreen->CreateBackBuffer(ScreenWidth, ScreenHeight);
+        RootGroup->AddChild(MainScreen);
+        RootGroup->AddChild(new SlowDrawing(clock, c.drawMs));
+        SkipFrame = c.skipFrame;
+        MainScreen->SetFrameSkip(0, 0);
+        std::vector<int> painted;
+        for (int frame = 1; frame <= 7; ++frame) {
+            uint64_t before = display.PresentCount();
+            WaitTick();
+            if (display.PresentCount() > before) painted.push_back(frame);
+        }
+        EXPECT_EQ(painted, c.painted) << "SkipFrame " << c.skipFrame << ", " << c.drawMs << " ms";
+        RootGroup->Destroy();
+        RootGroup = nullptr;
+        MainScreen = nullptr;
+    }
+    SkipFrame = 1;
+    FreeMatrixStack();
+    SetActiveDisplay(nullptr);
 }
 
 TEST(FrameSkip, AutomaticReloadIsTheDrawTimeOver16) {

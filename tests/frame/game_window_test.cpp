@@ -1,0 +1,120 @@
+// The game window's handling of the pump's messages, with a real platform window on SDL's dummy video
+// driver and input from the playback driver.
+#include "game_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ddraw_device.h"
+#include "frame.h"
+#include "misc.h"
+#include "platform/playback.h"
+#include "platform/window.h"
+#include "resources/menu_resources.h"
+
+namespace {
+
+class GameWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        menu_ = LoadMainMenu();
+        app_.menu = &menu_;
+        platform::WindowConfig config;
+        config.title = "game";
+        config.menu = &menu_;
+        config.accelerators = &accelerators_;
+        std::string error;
+        ASSERT_TRUE(app_.Create(config, &error)) << error;
+        MainWindow = app_.Handle();
+        TheApp = &app_;
+        MenuRequest = 0;
+        QuitRequested = 0;
+        AppActive = 1;
+    }
+    void TearDown() override {
+        platform::StopPlayback();
+        TheApp = nullptr;
+        app_.device = nullptr;
+        app_.Destroy();
+        MenuRequest = 0;
+    }
+    // Plays lines whose frames count from the next frame as 1 ("at +N ...").
+    void Play(const std::string& lines) {
+        std::string text = "clock virtual 16\n";
+        uint64_t base = platform::FrameNumber();
+        for (size_t at = 0; at < lines.size();) {
+            size_t end = lines.find('\n', at);
+            std::string line = lines.substr(at, end - at);
+            at = end == std::string::npos ? lines.size() : end + 1;
+            size_t plus = line.find('+');
+            size_t blank = line.find(' ', plus);
+            uint64_t frame = base + std::stoull(line.substr(plus + 1, blank - plus - 1));
+            text += "at " + std::to_string(frame) + line.substr(blank) + "\n";
+        }
+        std::string error;
+        ASSERT_TRUE(platform::StartPlayback(text, &error)) << error;
+    }
+    // One frame's start and message pump.
+    void Pump() {
+        platform::BeginFrame();
+        PumpMessages();
+    }
+
+    platform::MenuModel menu_;
+    std::vector<platform::Accelerator> accelerators_ = LoadAcceleratorTable();
+    GameApp app_;
+    DDrawDevice device_;
+};
+
+TEST_F(GameWindowTest, FullScreenMenuShowsAtTheTopEdgeAndStaysWhileThePointerIsOverIt) {
+    ASSERT_EQ(device_.Init(MainWindow, 800, 600, 24, 1, 0, 0), 0);
+    app_.device = &device_;
+    MainWindow->AttachMenu(false);
+    Play(
+        "+1 mouse move 100 300\n+2 mouse move 100 0\n+3 mouse move 100 12\n+4 mouse move 300 5\n"
+        "+5 mouse move 100 200\n");
+    const bool attached[] = {false, true, true, true, false};
+    for (bool expected : attached) {
+        Pump();
+        EXPECT_EQ(MainWindow->MenuAttached(), expected) << "frame " << platform::FrameNumber();
+    }
+}
+
+TEST_F(GameWindowTest, ToggleFullScreenTakesTheMenuAwayAndBringsItBack) {
+    ASSERT_EQ(device_.Init(MainWindow, 800, 600, 24, 0, 0, 0), 0);
+    app_.device = &device_;
+    EXPECT_EQ(app_.ToggleFullScreen(), 1);
+    EXPECT_EQ(device_.windowed, 0);
+    EXPECT_FALSE(MainWindow->MenuAttached());
+    EXPECT_EQ(app_.ToggleFullScreen(), 1);
+    EXPECT_EQ(device_.windowed, 1);
+    EXPECT_TRUE(MainWindow->MenuAttached());
+    app_.device = nullptr;
+    EXPECT_EQ(app_.ToggleFullScreen(), 0);
+}
+
+// A menu command chosen during a wait sets its request in the frame's pump, and that frame throws it.
+TEST_F(GameWindowTest, MenuRequestIsThrownByTheFrameWhosePumpTookTheCommand) {
+    menu_.SetGreyed(CMD_BACK_TO_TITLE, false);
+    Play("+2 menu 40003\n");
+    ScriptExceptionCatcher catcher;
+    EXPECT_NO_THROW(WaitTick());
+    try {
+        WaitTick();
+        ADD_FAILURE() << "no request thrown";
+    } catch (const ScriptException& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(MenuRequest, 0);
+}
+
+TEST_F(GameWindowTest, GreyedCommandIsNotSent) {
+    menu_.SetGreyed(CMD_BACK_TO_TITLE, true);
+    Play("+1 menu 40003\n");
+    ScriptExceptionCatcher catcher;
+    EXPECT_NO_THROW(WaitTick());
+    EXPECT_EQ(MenuRequest, 0);
+}
+
+}  // namespace
