@@ -65,6 +65,7 @@ std::vector<Accelerator> LoadAcceleratorTable() {
     return {
         {kKeyF10, platform::kModNone, CMD_F10},
         {platform::kKeyReturn, platform::kModAlt, CMD_TOGGLE_FULLSCREEN},
+        {platform::kKeyPadEnter, platform::kModAlt, CMD_TOGGLE_FULLSCREEN},  // one virtual key with Return
         {kKeyZ, platform::kModCtrl, CMD_GO_BACK},
     };
 }

@@ -7,11 +7,15 @@
 #include <string>
 
 #include "ddraw_device.h"
+#include "display/display_globals.h"
+#include "display/screen.h"
 #include "frame.h"
 #include "misc.h"
+#include "pending_subsystems.h"
 #include "platform/playback.h"
 #include "platform/window.h"
 #include "resources/menu_resources.h"
+#include "settings.h"
 
 namespace {
 
@@ -107,6 +111,40 @@ TEST_F(GameWindowTest, MenuRequestIsThrownByTheFrameWhosePumpTookTheCommand) {
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(MenuRequest, 0);
+}
+
+TEST_F(GameWindowTest, DrawingSpeedCommandsSetTheFrameSkipAndMoveTheCheck) {
+    const struct {
+        uint32_t command;
+        int32_t skip, skipFrame;
+    } cases[] = {{40004, 0, 1}, {40005, 1, 2}, {40006, 3, 4}, {40007, 7, 8}, {40008, 15, 16}, {40009, 0, 0}};
+    MainScreen = new DibScreen;
+    for (const auto& c : cases) {
+        MainScreen->SetFrameSkip(5, 9);
+        EXPECT_TRUE(app_.RunCommand(c.command));
+        EXPECT_EQ(MainScreen->FrameSkipCountdown(), c.skip) << c.command;
+        EXPECT_EQ(MainScreen->FrameSkipReload(), c.skip) << c.command;
+        EXPECT_EQ(SkipFrame, c.skipFrame) << c.command;
+        for (uint32_t item = 40004; item <= 40009; ++item) EXPECT_EQ(menu_.Find(item)->checked, item == c.command);
+    }
+    MainScreen->Destroy();
+    MainScreen = nullptr;
+    SkipFrame = 1;
+}
+
+TEST_F(GameWindowTest, SpeedCommandsSetTheIndicesTheWriteBackAsksFor) {
+    const struct {
+        uint32_t command;
+        int32_t message, skip;
+    } cases[] = {{40017, 3, -1}, {40018, 2, -1}, {40019, 1, -1}, {40020, 0, -1}, {40021, -1, 0},
+                 {40022, -1, 4}, {40023, -1, 3}, {40024, -1, 2}, {40025, -1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(app_.RunCommand(c.command));
+        if (c.message >= 0) EXPECT_EQ(pending::GetMessageSpeedIndex(), c.message) << c.command;
+        if (c.skip >= 0) EXPECT_EQ(pending::GetSkipSpeedIndex(), c.skip) << c.command;
+        EXPECT_TRUE(menu_.Find(c.command)->checked);
+    }
+    EXPECT_FALSE(app_.RunCommand(CMD_F10));  // default processing only
 }
 
 TEST_F(GameWindowTest, GreyedCommandIsNotSent) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_input.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -126,8 +127,13 @@ TEST_F(InputTest, RelativeModeDoublesLargeMotionsAndClamps) {
 }
 
 TEST(InputWithoutDevice, InitFailsWithItsMessage) {
+    platform::MessageBoxRecorder boxes;
     InputParams params;
     EXPECT_EQ(InitInput(params), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "DirectInput Initialize");
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("エラーコード：", 0), 0u) << boxes.Shown()[0].text;
+    EXPECT_EQ(PollInput(), 0u);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST(Accelerators, KeysAndModifiersMatchExactly) {
     std::vector<platform::Accelerator> table = LoadAcceleratorTable();
     EXPECT_EQ(platform::MatchAccelerator(table, 0x44, platform::kModNone), 40002u);  // F10
     EXPECT_EQ(platform::MatchAccelerator(table, 0x1C, platform::kModAlt), 40001u);   // Alt+Enter
+    EXPECT_EQ(platform::MatchAccelerator(table, 0x9C, platform::kModAlt), 40001u);   // Alt+keypad Enter
     EXPECT_EQ(platform::MatchAccelerator(table, 0x2C, platform::kModCtrl), 40012u);  // Ctrl+Z
     EXPECT_EQ(platform::MatchAccelerator(table, 0x1C, platform::kModNone), 0u);
     EXPECT_EQ(platform::MatchAccelerator(table, 0x2C, platform::kModCtrl | platform::kModShift), 0u);

@@ -76,7 +76,8 @@ public:
         Write("play.txt", playback + "\nat 100000 end\n");
         std::string script = "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
         std::string command = "cd '" + Path(bin) + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver_ + " " +
-                              script + "timeout -k 10 300 ./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
+                              script + "timeout -k 10 300 ./orventis " + args + " 2>'" + Path("stderr.txt") +
+                              "' >/dev/null";
         RunResult run;
         double cpu = ChildCpuSeconds();
         double start = Now();
@@ -205,6 +206,15 @@ TEST(Program, CommandLineAndResponseFileTakeEffect) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folder.Setting("FullScreen"), "0");
     EXPECT_EQ(folder.Setting("SkipFrame"), "2");  // the drawing-speed menu item took effect
+}
+
+// It ends before the window exists: nothing is started, so nothing is written back.
+TEST(Program, MissingResponseFileEndsAtOnceWithItsMessage) {
+    ProgramFolder folder(true);
+    RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n", "@missing.rsp");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("File not found 'missing.rsp'"), std::string::npos) << run.err;
+    EXPECT_FALSE(folder.Exists("orventis.ini"));
 }
 
 TEST(Program, FullScreenToggleIsWrittenBack) {
