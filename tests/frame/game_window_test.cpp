@@ -3,9 +3,13 @@
 #include "game_window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
+#include "act.h"
 #include "ddraw_device.h"
 #include "display/display_globals.h"
 #include "display/screen.h"
@@ -13,6 +17,7 @@
 #include "misc.h"
 #include "pending_subsystems.h"
 #include "platform/playback.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "resources/menu_resources.h"
 #include "settings.h"
@@ -140,11 +145,50 @@ TEST_F(GameWindowTest, SpeedCommandsSetTheIndicesTheWriteBackAsksFor) {
                  {40022, -1, 4}, {40023, -1, 3}, {40024, -1, 2}, {40025, -1, 1}};
     for (const auto& c : cases) {
         EXPECT_TRUE(app_.RunCommand(c.command));
-        if (c.message >= 0) EXPECT_EQ(pending::GetMessageSpeedIndex(), c.message) << c.command;
-        if (c.skip >= 0) EXPECT_EQ(pending::GetSkipSpeedIndex(), c.skip) << c.command;
+        if (c.message >= 0) {
+            EXPECT_EQ(pending::GetMessageSpeedIndex(), c.message) << c.command;
+        }
+        if (c.skip >= 0) {
+            EXPECT_EQ(pending::GetSkipSpeedIndex(), c.skip) << c.command;
+        }
         EXPECT_TRUE(menu_.Find(c.command)->checked);
     }
     EXPECT_FALSE(app_.RunCommand(CMD_F10));  // default processing only
+}
+
+int CountTicks(ACT* act, int message, intptr_t, intptr_t) {
+    if (message == ACT_UPDATE) ++*static_cast<int*>(act->data);
+    return 0;
+}
+
+// In the background the pump keeps waiting for events and no frame goes past it; here a termination
+// signal is what ends the wait.
+TEST_F(GameWindowTest, InactiveProgramRunsNoFrame) {
+    int ticks = 0;
+    InitACTPool();
+    AttachRootACT(1, MakeACT(CountTicks, &ticks));
+    WaitTick();
+    ASSERT_EQ(ticks, 1);
+    platform::InstallQuitSignals();
+    platform::WindowMessage deactivate;
+    deactivate.kind = platform::WindowMessageKind::ActivateApp;
+    deactivate.value = 0;
+    MainWindow->PostMessage(deactivate);
+    std::thread later([] {
+        usleep(300 * 1000);
+        kill(getpid(), SIGTERM);
+    });
+    try {
+        WaitTick();
+        ADD_FAILURE() << "no quit";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_TRUE(IsQuitRequest(e));
+    }
+    later.join();
+    EXPECT_EQ(AppActive, 0);
+    EXPECT_EQ(ticks, 1);
+    platform::ClearQuitSignal();
+    FreeAllACT();
 }
 
 TEST_F(GameWindowTest, GreyedCommandIsNotSent) {

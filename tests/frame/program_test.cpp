@@ -199,7 +199,7 @@ TEST(Program, SettingsRoundTripAndOptionsStay) {
 }
 
 TEST(Program, CommandLineAndResponseFileTakeEffect) {
-    ProgramFolder folder(true);
+    ProgramFolder folder(true, false);  // without the system sounds only -S lets it start
     folder.Write("orventis.ini", "[ORVENTIS]\nFullScreen=1\n");
     folder.Write("opts.rsp", "-W\n-S\n");
     RunResult run = folder.Start("clock virtual 16\nat 3 menu 40005\nat 4 key down F12\n", "@opts.rsp -D");
