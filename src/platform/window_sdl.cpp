@@ -190,6 +190,11 @@ public:
     InputDevice& Input() override { return *this; }
 
     void RunModal(const std::function<bool()>& overlay) override {
+        ++modal_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{modal_};
         bool open = true;
         while (open) {
             SDL_WaitEventTimeout(nullptr, 16);
@@ -202,8 +207,6 @@ public:
             ImGui::Render();
             Show();
         }
-        // Keys typed into the box are not the game's.
-        std::erase_if(queue_, [](const WindowMessage& m) { return m.kind == WindowMessageKind::Char; });
     }
 
     bool CapturePicture(const std::string& path, std::string* error) override {
@@ -481,7 +484,9 @@ private:
         queue_.push_back(m);
     }
 
+    // Keys pressed while a box or dialog is up are the box's: no accelerator, no typed character.
     void KeyPressed(uint8_t key, uint8_t modifiers) {
+        if (modal_ > 0) return;
         if (accelerators_)
             if (uint32_t command = MatchAccelerator(*accelerators_, key, modifiers)) {
                 PostCommand(command);
@@ -509,6 +514,7 @@ private:
     }
 
     void PostChar(uint32_t character) {
+        if (modal_ > 0) return;
         WindowMessage m;
         m.kind = WindowMessageKind::Char;
         m.value = character;
@@ -731,6 +737,7 @@ private:
     bool menuAttached_ = false;
     bool menuWasOpen_ = false;
     bool popupOpen_ = false;
+    int modal_ = 0;  // depth of the modal loops running
     bool fullScreen_ = false;
     bool passDone_ = false;
     bool focusClick_ = false;

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "act.h"
 #include "ddraw_device.h"
@@ -189,6 +190,34 @@ TEST_F(GameWindowTest, InactiveProgramRunsNoFrame) {
     EXPECT_EQ(ticks, 1);
     platform::ClearQuitSignal();
     FreeAllACT();
+}
+
+// The commands the pump has for the game right now.
+std::vector<uint32_t> PendingCommands() {
+    std::vector<uint32_t> commands;
+    platform::WindowMessage m;
+    while (MainWindow->PeekMessage(&m))
+        if (m.kind == platform::WindowMessageKind::Command) commands.push_back(m.value);
+    return commands;
+}
+
+// Keys pressed while a box or dialog is up are the box's; the same keys afterwards send their command.
+TEST_F(GameWindowTest, AcceleratorPressedWhileABoxIsUpIsNotSent) {
+    auto* keys = dynamic_cast<platform::PlaybackTarget*>(MainWindow);
+    ASSERT_TRUE(keys);
+    constexpr uint8_t kLeftAlt = 0x38;
+    auto altEnter = [&](bool down) {
+        keys->SetKey(kLeftAlt, down);
+        keys->SetKey(platform::kKeyReturn, down);
+    };
+    MainWindow->RunModal([&] {
+        altEnter(true);
+        return false;
+    });
+    altEnter(false);
+    EXPECT_TRUE(PendingCommands().empty());
+    altEnter(true);
+    EXPECT_EQ(PendingCommands(), std::vector<uint32_t>{CMD_TOGGLE_FULLSCREEN});
 }
 
 TEST_F(GameWindowTest, GreyedCommandIsNotSent) {
