@@ -75,9 +75,9 @@ public:
     RunResult Start(const std::string& playback, const std::string& args = "", const std::string& bin = ".") const {
         Write("play.txt", playback + "\nat 100000 end\n");
         std::string script = "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
-        std::string command = "cd '" + Path(bin) + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver_ + " " +
-                              script + "timeout -k 10 300 ./orventis " + args + " 2>'" + Path("stderr.txt") +
-                              "' >/dev/null";
+        std::string command = "cd '" + Path(bin) + "' && " + environment_ +
+                              "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver_ + " " + script +
+                              "timeout -k 10 300 ./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
         RunResult run;
         double cpu = ChildCpuSeconds();
         double start = Now();
@@ -89,6 +89,8 @@ public:
         return run;
     }
     void SetAudioDriver(const std::string& driver) { audioDriver_ = driver; }
+    // More "NAME=VALUE " assignments for the program's environment.
+    void AddEnvironment(const std::string& assignment) { environment_ += assignment + " "; }
     std::string Setting(const std::string& key) const {
         PrivateProfile ini;
         ini.Load(Path("orventis.ini"));
@@ -105,6 +107,7 @@ private:
 
     bool withSystemSounds_;
     std::string audioDriver_ = "dummy";
+    std::string environment_;
     test_support::TempDir dir_;
 };
 
@@ -114,6 +117,30 @@ TEST(Program, WithoutDataEndsWithOneLineOnStderr) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, reinterpret_cast<const char*>(u8"データがありません。\n"));
     EXPECT_EQ(folder.Setting("FullScreen"), "0");  // the end passed the screen's creation
+}
+
+// The start-up's debug lines; the quit the player asked for prints no exception lines, an error does.
+TEST(Program, DebugLinesOfAStartAndAQuit) {
+    ProgramFolder folder(true);
+    folder.AddEnvironment("ORVENTIS_DEBUG=1");
+    RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    size_t directX = run.err.find("DirectX=800\n");
+    size_t start = run.err.find("Initial Start\n");
+    EXPECT_NE(directX, std::string::npos) << run.err;
+    EXPECT_NE(start, std::string::npos) << run.err;
+    EXPECT_LT(directX, start);
+    EXPECT_EQ(run.err.find("Exception Error"), std::string::npos) << run.err;
+
+    ProgramFolder broken(true, false);  // an error during the run: its debug lines, then the box
+    broken.AddEnvironment("ORVENTIS_DEBUG=1");
+    RunResult failed = broken.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_EQ(failed.exitCode, 1);
+    size_t lines = failed.err.find("Exception Error:\n    Type: 0\n");
+    size_t box = failed.err.find("[Orventis Exception Error]");
+    EXPECT_NE(lines, std::string::npos) << failed.err;
+    EXPECT_NE(box, std::string::npos) << failed.err;
+    EXPECT_LT(lines, box);
 }
 
 TEST(Program, MissingSystemSoundEndsStartUpUnlessSoundIsOff) {
