@@ -95,6 +95,11 @@ struct StartedDevices {
     ~StartedDevices() { ShutDown(); }
 };
 
+// A title copied from a case-blind file system may spell its packs "SYSTEM.SAF" or its folder "Data".
+std::string DataPath(const std::string& folder, const char* name) {
+    return platform::FindPathNoCase(folder, name).value_or(folder + name);
+}
+
 }  // namespace
 
 void PreloadSystemSounds() {
@@ -114,14 +119,14 @@ void GameMainLoop() {
     ExceptionHandle caught;
     bool failed = false;
     try {
-        BaseFolder = FileExists("system.saf") ? "./" : "../data/";
-        SystemArchive = OpenArchive((BaseFolder + "system.saf").c_str());
-        if (FileExists((BaseFolder + "script/data/_start.txt").c_str()) && !ForcePacks) {
-            ScriptArchive = OpenFolderArchive((BaseFolder + "script/data").c_str());
-            SoundArchive = OpenFolderArchive((BaseFolder + "script/sound").c_str());
+        BaseFolder = FileExists(DataPath("./", "system.saf").c_str()) ? "./" : DataPath("../", "data") + "/";
+        SystemArchive = OpenArchive(DataPath(BaseFolder, "system.saf").c_str());
+        if (FileExists(DataPath(BaseFolder, "script/data/_start.txt").c_str()) && !ForcePacks) {
+            ScriptArchive = OpenFolderArchive(DataPath(BaseFolder, "script/data").c_str());
+            SoundArchive = OpenFolderArchive(DataPath(BaseFolder, "script/sound").c_str());
         } else {
-            ScriptArchive = OpenArchive((BaseFolder + "script.saf").c_str());
-            SoundArchive = OpenArchive((BaseFolder + "sound.saf").c_str());
+            ScriptArchive = OpenArchive(DataPath(BaseFolder, "script.saf").c_str());
+            SoundArchive = OpenArchive(DataPath(BaseFolder, "sound.saf").c_str());
         }
         if (!SystemArchive || !ScriptArchive || !SoundArchive) {
             // Quiet in a box, but a user who started the program without data learns why it ended.

@@ -176,6 +176,21 @@ TEST(Program, DataFolderChoice) {
     EXPECT_EQ(folders.Start(quit, "-A").exitCode, 1);  // -A asks for the packs, which are missing
 }
 
+// Packs and folders of a title made on a case-blind file system are found whatever their case.
+TEST(Program, DataNamesAreFoundWithoutRegardToCase) {
+    const std::string quit = "clock virtual 16\nat 3 key down F12\n";
+    ProgramFolder packs(false);
+    packs.MakePacks("../Data/", {"SYSTEM.SAF", "Script.saf", "SOUND.saf"});
+    RunResult fromPacks = packs.Start(quit);
+    EXPECT_EQ(fromPacks.exitCode, 0) << fromPacks.err;
+
+    ProgramFolder folders(false);
+    folders.MakePacks("", {"System.SAF"});
+    folders.Write("SCRIPT/Data/_START.TXT", "");
+    std::filesystem::create_directories(folders.Path("Script/SOUND"));
+    EXPECT_EQ(folders.Start(quit).exitCode, 0);
+}
+
 TEST(Program, HeldF12EndsWithinOneFrame) {
     ProgramFolder folder(true);
     RunResult run = folder.Start("clock virtual 16\nat 5 key down F12\nat 6 capture late.png\n");
