@@ -1,3 +1,3 @@
-#include "game_main.h"
+#include "app/game_main.h"
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

@@ -1,9 +1,9 @@
-#include "ddraw_device.h"
+#include "app/ddraw_device.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/window.h"
 
 int32_t DDrawErrorBox(platform::Window* window, int32_t code, const char* format, ...) {

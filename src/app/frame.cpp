@@ -1,29 +1,23 @@
-#include "frame.h"
+#include "app/frame.h"
 
 #include <cstring>
 
-#include "act.h"
+#include "app/game_window.h"
+#include "app/input.h"
+#include "app/pending_subsystems.h"
+#include "app/settings.h"
+#include "base/act.h"
+#include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/paint_context.h"
 #include "display/screen.h"
 #include "display/transform_node.h"
-#include "game_window.h"
-#include "input.h"
-#include "misc.h"
-#include "pending_subsystems.h"
 #include "platform/clock.h"
 #include "platform/display_device.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "settings.h"
-
-int32_t MenuRequest = 0;
-int32_t QuitRequested = 0;
-int32_t AppActive = 1;
 
 namespace {
-
-int g_catchers = 0;
 
 struct ScriptThreadSlot {
     void* thread;
@@ -45,10 +39,6 @@ struct FrameCounters {
 [[noreturn]] void ThrowQuit(int32_t line) { RaiseError("main", line, 1, "Quit"); }
 
 }  // namespace
-
-ScriptExceptionCatcher::ScriptExceptionCatcher() { ++g_catchers; }
-ScriptExceptionCatcher::~ScriptExceptionCatcher() { --g_catchers; }
-bool ScriptExceptionIsCaught() { return g_catchers > 0; }
 
 bool IsQuitRequest(const ExceptionHandle& e) {
     return e.IsQuiet() && std::strcmp(e.source, "main") == 0 && std::strcmp(e.message, "Quit") == 0;

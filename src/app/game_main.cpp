@@ -1,4 +1,4 @@
-#include "game_main.h"
+#include "app/game_main.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,18 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "act.h"
-#include "archive.h"
-#include "ddraw_device.h"
+#include "app/ddraw_device.h"
+#include "app/frame.h"
+#include "app/game_window.h"
+#include "app/input.h"
+#include "app/pending_subsystems.h"
+#include "app/settings.h"
+#include "archive/archive.h"
+#include "base/act.h"
+#include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/matrix.h"
 #include "display/screen.h"
 #include "display/transform_node.h"
-#include "frame.h"
-#include "game_window.h"
-#include "input.h"
-#include "misc.h"
-#include "pending_subsystems.h"
+#include "dxdraw/surface.h"
 #include "pixelops/pixel_ops.h"
 #include "platform/block_pool.h"
 #include "platform/files.h"
@@ -27,10 +29,8 @@
 #include "platform/text_encoding.h"
 #include "resources/menu_resources.h"
 #include "script/script_services.h"
-#include "settings.h"
 #include "sound/sound.h"
 #include "sound/system_sound.h"
-#include "surface.h"
 
 std::string BaseFolder;
 Archive* SystemArchive = nullptr;

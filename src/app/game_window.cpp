@@ -1,17 +1,17 @@
-#include "game_window.h"
+#include "app/game_window.h"
 
-#include "ddraw_device.h"
+#include "app/ddraw_device.h"
+#include "app/input.h"
+#include "app/menu_request.h"
+#include "app/pending_subsystems.h"
+#include "app/settings.h"
+#include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/screen.h"
-#include "frame.h"
-#include "input.h"
-#include "misc.h"
-#include "pending_subsystems.h"
+#include "dxdraw/surface.h"
 #include "platform/display_device.h"
 #include "platform/message_box.h"
 #include "resources/menu_resources.h"
-#include "settings.h"
-#include "surface.h"
 
 GameApp* TheApp = nullptr;
 

@@ -1,8 +1,8 @@
-#include "input.h"
+#include "app/input.h"
 
 #include <cstring>
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/input_device.h"
 
 using namespace platform;

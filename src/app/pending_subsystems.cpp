@@ -1,7 +1,7 @@
-#include "pending_subsystems.h"
+#include "app/pending_subsystems.h"
 
-#include "frame.h"
-#include "misc.h"
+#include "app/frame.h"
+#include "base/misc.h"
 
 namespace pending {
 namespace {

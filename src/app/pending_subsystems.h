@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rect.h"
+#include "base/rect.h"
 
 namespace pending {
 

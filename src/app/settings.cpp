@@ -1,15 +1,15 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "misc.h"
-#include "pending_subsystems.h"
+#include "app/pending_subsystems.h"
+#include "base/misc.h"
+#include "base/private_profile.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
-#include "private_profile.h"
 
 GameSettings Settings;
 int32_t MessageWait = 2;

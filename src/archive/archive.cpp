@@ -1,13 +1,13 @@
-#include "archive.h"
+#include "archive/archive.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "archive_folder.h"
-#include "archive_pack.h"
-#include "lzss.h"
-#include "mapped_file.h"
-#include "misc.h"
+#include "archive/archive_folder.h"
+#include "archive/archive_pack.h"
+#include "archive/lzss.h"
+#include "archive/mapped_file.h"
+#include "base/misc.h"
 #include "platform/file.h"
 
 namespace {

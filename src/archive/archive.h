@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "archive_format.h"
-#include "mapped_file.h"
-#include "ref_counted.h"
+#include "archive/archive_format.h"
+#include "archive/mapped_file.h"
+#include "base/ref_counted.h"
 
 namespace platform {
 class File;

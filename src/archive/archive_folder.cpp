@@ -1,8 +1,8 @@
-#include "archive_folder.h"
+#include "archive/archive_folder.h"
 
 #include <cstring>
 
-#include "mapped_file.h"
+#include "archive/mapped_file.h"
 #include "platform/file.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "archive.h"
+#include "archive/archive.h"
 
 // A plain folder read as an archive: every entry name is a path relative to the folder, looked up
 // without regard to ASCII case ('\' taken as '/'); absolute paths, drive letters and ".." are refused.

@@ -1,4 +1,4 @@
-#include "archive_pack.h"
+#include "archive/archive_pack.h"
 
 #include <zlib.h>
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
 
 // Kind 3: a flat directory of 24-byte records with 12-byte names; entries raw or one zlib stream.
 class Archive3 : public Archive {

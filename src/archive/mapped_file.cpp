@@ -1,4 +1,4 @@
-#include "mapped_file.h"
+#include "archive/mapped_file.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "act.h"
+#include "base/act.h"
 
 #include <cstring>
 
-#include "misc.h"
+#include "base/misc.h"
 
 namespace {
 

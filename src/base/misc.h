@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rect.h"
+#include "base/rect.h"
 
 namespace platform {
 class Window;

@@ -1,4 +1,4 @@
-#include "private_profile.h"
+#include "base/private_profile.h"
 
 #include "platform/files.h"
 #include "platform/text_encoding.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "rect.h"
+#include "base/rect.h"
 
 class DisplayContainer;
 class Surface;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rect.h"
+#include "base/rect.h"
 
 // The rectangles a screen repaints. Union mode keeps one bounding box; list mode keeps separate
 // rectangles, dropping those that lie inside another.

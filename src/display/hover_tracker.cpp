@@ -1,8 +1,8 @@
 #include "display/hover_tracker.h"
 
+#include "app/input.h"
 #include "display/rect_ops.h"
 #include "display/transform_node.h"
-#include "input.h"
 
 int32_t FindRectAt(const Rect* rects, int32_t count, int32_t x, int32_t y) {
     for (int32_t i = 0; i < count; ++i) {

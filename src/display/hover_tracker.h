@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "rect.h"
+#include "base/rect.h"
 
 class TransformNode;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "misc.h"
+#include "base/misc.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "rect.h"
+#include "base/rect.h"
 
 // Rectangle arithmetic of the display tree: right and bottom are exclusive, an empty result is all zeros.
 

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/rect.h"
 #include "display/text_glyphs.h"
 #include "platform/font_service.h"
-#include "rect.h"
 
 class Surface;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/rect.h"
 #include "platform/font_service.h"
-#include "rect.h"
 
 // Rows of pixels addressed from the top-left corner; pitch may be negative (bottom-up images).
 struct PixelRows {

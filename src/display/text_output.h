@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/rect.h"
 #include "display/text_font.h"
-#include "rect.h"
 
 class Surface;
 class Surface32;

@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
+#include "base/misc.h"
 #include "dxdraw/dib_image.h"
 #include "dxdraw/picture_limits.h"
 #include "dxdraw/pixel_format.h"
-#include "misc.h"
 #include "platform/files.h"
 
 namespace {

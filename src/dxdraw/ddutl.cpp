@@ -1,9 +1,9 @@
-#include "ddutl.h"
+#include "dxdraw/ddutl.h"
 
 #include <cstring>
 
-#include "archive.h"
-#include "byte_order.h"
+#include "archive/archive.h"
+#include "base/byte_order.h"
 #include "dxdraw/picture_decoders.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "dxdraw/dib_image.h"
 #include "dxdraw/pixel_format.h"
 

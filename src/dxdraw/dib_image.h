@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "base/rect.h"
 #include "dxdraw/packed_dib.h"
-#include "rect.h"
 
 class Archive;
 

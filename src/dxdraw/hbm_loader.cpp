@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "dxdraw/dib_image.h"
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/picture_limits.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "dxdraw/picture_limits.h"
 
 namespace {

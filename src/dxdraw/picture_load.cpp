@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
+#include "base/misc.h"
 #include "dxdraw/dib_image.h"
 #include "dxdraw/dxdraw.h"
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/surfaces.h"
-#include "misc.h"
 #include "platform/files.h"
 
 int DibImage::LoadFromBytes(std::span<const uint8_t> bytes) {

@@ -1,12 +1,12 @@
-#include "surface.h"
+#include "dxdraw/surface.h"
 
 #include <optional>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
+#include "base/misc.h"
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/surfaces.h"
-#include "misc.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "ddutl.h"
-#include "ref_counted.h"
+#include "base/ref_counted.h"
+#include "dxdraw/ddutl.h"
 
 class Archive;
 class Surface;

@@ -1,7 +1,7 @@
 #include "dxdraw/surfaces.h"
 
 #include "display/rect_ops.h"
-#include "display/sprite_node.h"
+#include "display/sprite_cel.h"
 #include "dxdraw/surface_drawing.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "base/rect.h"
+#include "base/ref_counted.h"
 #include "dxdraw/dib_image.h"
 #include "pixelops/pixel_ops.h"
-#include "rect.h"
-#include "ref_counted.h"
 
 struct SpriteCel;
 class Surface32;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rect.h"
+#include "base/rect.h"
 
 namespace platform {
 

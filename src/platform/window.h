@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/rect.h"
 #include "platform/display_device.h"
 #include "platform/input_device.h"
 #include "platform/menu_model.h"
-#include "rect.h"
 
 namespace platform {
 

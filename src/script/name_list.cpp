@@ -1,6 +1,6 @@
 #include "script/name_list.h"
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/text_encoding.h"
 
 NameList SeenScriptNames;

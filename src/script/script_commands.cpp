@@ -1,5 +1,5 @@
 // The engine's own commands: variables, jumps and the branch table.
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/text_encoding.h"
 #include "script/presentation_state.h"
 #include "script/script_node.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "misc.h"
+#include "base/misc.h"
 
 // A script error by code into the sixteen fixed texts.
 struct ScriptError {

@@ -1,6 +1,6 @@
 #include "script/script_reader.h"
 
-#include "misc.h"
+#include "base/misc.h"
 
 void ScriptReader::Start(const char* text) {
     static const char kEmpty[] = "";

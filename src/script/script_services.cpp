@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "script/script_variables.h"
 
 int ArchiveHasEntry(Archive* archive, const char* name, std::string* copy) {

@@ -1,6 +1,6 @@
 #include "script/text_script.h"
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/text_encoding.h"
 #include "script/branch_table.h"
 #include "script/name_list.h"

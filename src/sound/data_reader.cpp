@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "platform/file.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"

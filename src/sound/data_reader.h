@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/ref_counted.h"
 #include "platform/file.h"
-#include "ref_counted.h"
 
 class Archive;
 

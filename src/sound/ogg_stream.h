@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "stream.h"
+#include "sound/stream.h"
 
 struct OggDecoderState;
 

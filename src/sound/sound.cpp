@@ -4,13 +4,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/audio_device.h"
+#include "sound/stream.h"
 #include "sound/system_sound.h"
-#include "stream.h"
 
 int32_t SoundStreamSize = 4;
 int32_t DirectMusicAvailable = 0;
@@ -227,3 +228,18 @@ void UpdateSoundChannels() {
 }
 
 platform::AudioMixer* SoundMixer() { return g_device ? &g_device->Mixer() : nullptr; }
+
+void LoadSystemSound(int slot, const uint8_t* bytes, uint32_t size) {
+    SoundLockGuard lock;
+    SystemSoundSlot* s = GetSystemSoundSlot(slot);
+    if (!s) return;
+    *s = SystemSoundSlot{};
+    if (!bytes || size == 0) return;
+    try {
+        s->image.assign(bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    s->size = size;
+    s->buffer = CreateStaticSoundBuffer(SoundMixer(), s->image.data(), s->image.size());
+}

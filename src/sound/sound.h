@@ -105,3 +105,7 @@ void ResetSoundChannels();
 
 // The mixer of the open device; null while sound is off.
 platform::AudioMixer* SoundMixer();
+
+// Keeps a copy of a wave file in a slot (0 to 127; others are ignored) and makes its static buffer,
+// under the sound lock. The slot stays empty when memory runs out.
+void LoadSystemSound(int slot, const uint8_t* bytes, uint32_t size);

@@ -1,11 +1,10 @@
-#include "stream.h"
+#include "sound/stream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "misc.h"
+#include "base/misc.h"
 #include "sound/data_reader.h"
-#include "sound/ogg_stream.h"
 #include "sound/sound.h"
 
 namespace {
@@ -112,22 +111,6 @@ int StreamSound::OnNotify(SoundChannel* channel, int event) {
     channel->buffer->Unlock(regions);
     channel->writeCursor = (channel->writeCursor + channel->block) % channel->bufferSize;
     return 1;
-}
-
-int PlayStreamSound(Archive* archive, const char* name, int channel, int loop, int32_t rate, int32_t volume,
-                    int32_t pan) {
-    SoundLockGuard lock;
-    return PlayStreamSoundUnlocked(archive, name, channel, loop, rate, volume, pan);
-}
-
-int PlayStreamSoundUnlocked(Archive* archive, const char* name, int channel, int loop, int32_t rate, int32_t volume,
-                            int32_t pan) {
-    if (!IsSoundEnabled() || !name) return -1;
-    DataReader* reader = archive ? static_cast<DataReader*>(CreateArchiveEntryReader(archive)) : CreateFileReader();
-    if (!reader) return -1;
-    RefPtr<StreamSound> stream = RefPtr<StreamSound>::Adopt(CreateOggStreamSound(reader));
-    if (!stream || !stream->Open(name)) return -1;
-    return OpenStreamOnChannel(channel, std::move(stream), rate, volume, pan, loop);
 }
 
 int OpenStreamOnChannel(int channel, RefPtr<StreamSound> stream, int32_t rate, int32_t volume, int32_t pan, int loop) {

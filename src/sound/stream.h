@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/ref_counted.h"
 #include "platform/audio_mixer.h"
-#include "ref_counted.h"
 
 class Archive;
 class DataReader;

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "misc.h"
-#include "sound/sound.h"
+#include "base/misc.h"
 
 namespace {
 
@@ -107,21 +106,6 @@ std::unique_ptr<platform::SoundBuffer> CreateStaticSoundBuffer(platform::AudioMi
         return nullptr;
     if (!FillSoundBuffer(buffer.get(), buffer->Size(), data)) return nullptr;
     return buffer;
-}
-
-void LoadSystemSound(int slot, const uint8_t* bytes, uint32_t size) {
-    SoundLockGuard lock;
-    SystemSoundSlot* s = GetSystemSoundSlot(slot);
-    if (!s) return;
-    *s = SystemSoundSlot{};
-    if (!bytes || size == 0) return;
-    try {
-        s->image.assign(bytes, bytes + size);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    s->size = size;
-    s->buffer = CreateStaticSoundBuffer(SoundMixer(), s->image.data(), s->image.size());
 }
 
 SystemSoundSlot* GetSystemSoundSlot(int slot) {

@@ -31,10 +31,6 @@ int FillSoundBuffer(platform::SoundBuffer* buffer, uint32_t size, const uint8_t*
 std::unique_ptr<platform::SoundBuffer> CreateStaticSoundBuffer(platform::AudioMixer* mixer, const uint8_t* image,
                                                                size_t size);
 
-// Keeps a copy of a wave file in a slot (0 to 127; others are ignored) and makes its static buffer,
-// under the sound lock. The slot stays empty when memory runs out.
-void LoadSystemSound(int slot, const uint8_t* bytes, uint32_t size);
-
 // The slot, null outside 0 to 127.
 SystemSoundSlot* GetSystemSoundSlot(int slot);
 // A reference to a buffer played once and dropped when it ends (the sound thread walks them); null

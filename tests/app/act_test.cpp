@@ -1,4 +1,4 @@
-#include "act.h"
+#include "base/act.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "misc.h"
+#include "base/misc.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The display device over a platform window on SDL's dummy video driver.
-#include "ddraw_device.h"
+#include "app/ddraw_device.h"
 
 #include <gtest/gtest.h>
 

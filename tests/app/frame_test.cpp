@@ -1,20 +1,20 @@
-#include "frame.h"
+#include "app/frame.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "act.h"
+#include "app/input.h"
+#include "app/settings.h"
+#include "base/act.h"
+#include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/matrix.h"
 #include "display/screen.h"
 #include "display/transform_node.h"
 #include "fake_input.h"
-#include "input.h"
-#include "misc.h"
 #include "platform/clock.h"
 #include "platform/display_device.h"
-#include "settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The game window's handling of the pump's messages, with a real platform window on SDL's dummy video
 // driver and input from the playback driver.
-#include "game_window.h"
+#include "app/game_window.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,18 +10,18 @@
 #include <thread>
 #include <vector>
 
-#include "act.h"
-#include "ddraw_device.h"
+#include "app/ddraw_device.h"
+#include "app/frame.h"
+#include "app/pending_subsystems.h"
+#include "app/settings.h"
+#include "base/act.h"
+#include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/screen.h"
-#include "frame.h"
-#include "misc.h"
-#include "pending_subsystems.h"
 #include "platform/playback.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "resources/menu_resources.h"
-#include "settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game_window.h"
+#include "app/game_window.h"
 #include "platform/menu_model.h"
 #include "platform/playback.h"
 #include "resources/menu_resources.h"

@@ -1,4 +1,4 @@
-#include "private_profile.h"
+#include "base/private_profile.h"
 
 #include <gtest/gtest.h>
 

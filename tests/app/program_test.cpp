@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/private_profile.h"
 #include "platform/process.h"
-#include "private_profile.h"
 #include "test_support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pending_subsystems.h"
-#include "private_profile.h"
+#include "app/pending_subsystems.h"
+#include "base/private_profile.h"
 #include "test_support/temp_dir.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "archive.h"
-#include "lzss.h"
+#include "archive/archive.h"
+#include "archive/lzss.h"
 #include "pack_fixture.h"
 #include "platform/file.h"
 

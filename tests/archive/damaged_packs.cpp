@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "archive_format.h"
+#include "archive/archive_format.h"
 #include "pack_fixture.h"
 
 namespace archive_test {

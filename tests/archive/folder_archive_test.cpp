@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "archive.h"
-#include "archive_folder.h"
-#include "mapped_file.h"
+#include "archive/archive.h"
+#include "archive/archive_folder.h"
+#include "archive/mapped_file.h"
 #include "pack_fixture.h"
 #include "platform/file.h"
 

@@ -1,4 +1,4 @@
-#include "lzss.h"
+#include "archive/lzss.h"
 
 #include <gtest/gtest.h>
 

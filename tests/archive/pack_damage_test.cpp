@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "archive.h"
-#include "archive_pack.h"
+#include "archive/archive.h"
+#include "archive/archive_pack.h"
 #include "damaged_packs.h"
 #include "pack/pack_listing.h"
 #include "pack_fixture.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "misc.h"
+#include "base/misc.h"
 
 namespace archive_test {
 

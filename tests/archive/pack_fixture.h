@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "archive.h"
-#include "misc.h"
+#include "archive/archive.h"
+#include "base/misc.h"
 #include "pack/pack_writer.h"
 #include "test_support/temp_dir.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <tuple>
 
-#include "archive.h"
-#include "archive_pack.h"
-#include "mapped_file.h"
+#include "archive/archive.h"
+#include "archive/archive_pack.h"
+#include "archive/mapped_file.h"
 #include "pack_fixture.h"
 #include "platform/file.h"
 

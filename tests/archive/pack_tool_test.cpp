@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "damaged_packs.h"
 #include "pack_fixture.h"
 #include "platform/text_encoding.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "archive_pack.h"
+#include "archive/archive_pack.h"
 #include "demo_title.h"
 #include "pack/pack_listing.h"
 #include "platform/text_encoding.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "archive_pack.h"
+#include "archive/archive_pack.h"
 #include "demo_title.h"
 #include "pack/pack_listing.h"
 #include "platform/text_encoding.h"

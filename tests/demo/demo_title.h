@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "dxdraw/packed_dib.h"
 #include "xml/xml_node.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "platform/files.h"
 #include "surface_pixels.h"
 #include "test_support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "dxdraw/dib_image.h"
 #include "picture_fixtures.h"
 #include "surface_pixels.h"

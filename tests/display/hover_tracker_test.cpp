@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/input.h"
 #include "display/matrix.h"
 #include "display/transform_node.h"
-#include "input.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "dxdraw/polygon_edge.h"
 #include "dxdraw/surfaces.h"
 #include "pixelops/pixel_ops.h"

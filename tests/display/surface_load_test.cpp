@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "archive.h"
+#include "archive/archive.h"
+#include "base/misc.h"
 #include "dxdraw/dxdraw.h"
 #include "dxdraw/surfaces.h"
-#include "misc.h"
 #include "picture_fixtures.h"
 #include "platform/debug_sink.h"
 #include "platform/message_box.h"

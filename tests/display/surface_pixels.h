@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "dxdraw/dib_image.h"
 
 namespace test_pixels {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "ddutl.h"
+#include "archive/archive.h"
+#include "base/misc.h"
+#include "dxdraw/ddutl.h"
+#include "dxdraw/surface.h"
 #include "dxdraw/surfaces.h"
-#include "misc.h"
 #include "picture_fixtures.h"
 #include "platform/message_box.h"
-#include "surface.h"
 #include "surface_pixels.h"
 #include "test_support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "byte_order.h"
+#include "base/byte_order.h"
 #include "display/sprite_node.h"
 #include "dxdraw/surfaces.h"
 #include "pixelops/pixel_ops.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/misc.h"
 #include "display/matrix.h"
 #include "display/transform_node.h"
-#include "misc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "script/script_services.h"
 #include "script_test_support.h"
 #include "test_support/temp_dir.h"

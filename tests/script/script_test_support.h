@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/block_pool.h"
 #include "platform/debug_sink.h"
 #include "script/name_list.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "pack/pack_writer.h"
 #include "test_support/temp_dir.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 #include "sound/sound.h"
+#include "sound/stream.h"
 #include "sound_fixtures.h"
-#include "stream.h"
 #include "test_support/temp_dir.h"
 
 namespace {

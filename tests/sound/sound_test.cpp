@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "sound/stream.h"
 #include "sound_fixtures.h"
-#include "stream.h"
 
 namespace {
 

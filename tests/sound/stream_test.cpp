@@ -1,11 +1,11 @@
-#include "stream.h"
+#include "sound/stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "pack/pack_writer.h"
 #include "platform/message_box.h"
 #include "sound/data_reader.h"

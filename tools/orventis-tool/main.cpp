@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/text_encoding.h"
 #include "tool_commands.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "archive_pack.h"
+#include "archive/archive.h"
+#include "archive/archive_pack.h"
 #include "pack/pack_listing.h"
 #include "pack/pack_writer.h"
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "dxdraw/dxdraw.h"
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/surfaces.h"

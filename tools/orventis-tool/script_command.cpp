@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "misc.h"
+#include "base/misc.h"
 #include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"

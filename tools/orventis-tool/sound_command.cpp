@@ -3,11 +3,11 @@
 #include <thread>
 #include <vector>
 
-#include "archive.h"
+#include "archive/archive.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "sound/sound.h"
-#include "stream.h"
+#include "sound/stream.h"
 #include "tool_commands.h"
 
 extern const char kSoundUsage[] = "sound play FILE.ogg|PACK:ENTRY [--loop-ms N]";

@@ -1,6 +1,6 @@
 #include "pack_listing.h"
 
-#include "archive_pack.h"
+#include "archive/archive_pack.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "archive_format.h"
+#include "archive/archive_format.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 
