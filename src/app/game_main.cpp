@@ -28,6 +28,7 @@
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "resources/menu_resources.h"
+#include "screens/speed_tables.h"
 #include "script/script_services.h"
 #include "sound/sound.h"
 #include "sound/system_sound.h"
@@ -249,9 +250,9 @@ int GameApp::RunApplication() {
     pending::ApplyVoiceVolume(Settings.EnableVoice);
     pending::ApplySeVolume(Settings.EnableSe);
     g_mainMenu.CheckRadioItem(CMD_MESSAGE_SLOW, CMD_MESSAGE_FASTEST, MessageSpeedCommand(MessageWait));
-    pending::SetMessageSpeed(MessageWait);
+    SetMessageSpeed(MessageWait);
     g_mainMenu.CheckRadioItem(CMD_SKIP_NONE, CMD_SKIP_FASTEST, SkipSpeedCommand(MessageSkip));
-    pending::SetSkipSpeed(MessageSkip);
+    SetSkipSpeed(MessageSkip);
     MainScreen = new DibScreen;
     MainScreen->CreateBackBuffer(ScreenWidth, ScreenHeight);
     started.mainScreen = true;

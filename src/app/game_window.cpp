@@ -12,6 +12,7 @@
 #include "platform/display_device.h"
 #include "platform/message_box.h"
 #include "resources/menu_resources.h"
+#include "screens/speed_tables.h"
 
 GameApp* TheApp = nullptr;
 
@@ -200,7 +201,7 @@ bool GameApp::RunCommand(uint32_t command) {
         case CMD_MESSAGE_FAST:
         case CMD_MESSAGE_FASTEST:
             CheckRadio(CMD_MESSAGE_SLOW, CMD_MESSAGE_FASTEST, command);
-            pending::SetMessageSpeed(static_cast<int32_t>(CMD_MESSAGE_FASTEST - command));
+            SetMessageSpeed(static_cast<int32_t>(CMD_MESSAGE_FASTEST - command));
             return true;
         case CMD_SKIP_NONE:
         case CMD_SKIP_SLOW:
@@ -209,7 +210,7 @@ bool GameApp::RunCommand(uint32_t command) {
         case CMD_SKIP_FASTEST: {
             static const int32_t kIndices[] = {0, 4, 3, 2, 1};
             CheckRadio(CMD_SKIP_NONE, CMD_SKIP_FASTEST, command);
-            pending::SetSkipSpeed(kIndices[command - CMD_SKIP_NONE]);
+            SetSkipSpeed(kIndices[command - CMD_SKIP_NONE]);
             return true;
         }
         case CMD_SOUND_SETTINGS:

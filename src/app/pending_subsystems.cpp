@@ -6,8 +6,6 @@
 namespace pending {
 namespace {
 
-int32_t g_messageSpeed = 2;
-int32_t g_skipSpeed = 3;
 int g_loadSlot = 0;
 
 }  // namespace
@@ -15,10 +13,6 @@ int g_loadSlot = 0;
 void ApplyBgmVolume(int) {}
 void ApplyVoiceVolume(int) {}
 void ApplySeVolume(int) {}
-void SetMessageSpeed(int32_t index) { g_messageSpeed = index; }
-void SetSkipSpeed(int32_t index) { g_skipSpeed = index; }
-int32_t GetMessageSpeedIndex() { return g_messageSpeed; }
-int32_t GetSkipSpeedIndex() { return g_skipSpeed; }
 
 void LoadSystemPicture() {}
 void ResetSystemData() {}

@@ -10,14 +10,10 @@
 
 namespace pending {
 
-// Speed and volume tables. Until they land the indices are kept as given.
+// Volume appliers.
 void ApplyBgmVolume(int on);
 void ApplyVoiceVolume(int on);
 void ApplySeVolume(int on);
-void SetMessageSpeed(int32_t index);
-void SetSkipSpeed(int32_t index);
-int32_t GetMessageSpeedIndex();
-int32_t GetSkipSpeedIndex();
 
 // Game data and the game.
 void LoadSystemPicture();

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/pending_subsystems.h"
 #include "base/misc.h"
 #include "base/private_profile.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "screens/speed_tables.h"
 
 GameSettings Settings;
 int32_t MessageWait = 2;
@@ -190,8 +190,8 @@ bool WriteSettingsFile(const std::string& path, bool windowed, std::string* erro
     set("SoundFreq", std::to_string(SoundFreq));
     set("SoundPriority", std::to_string(SoundPriority));
     set("StreamSize", std::to_string(StreamSize));
-    set("MessageWait", std::to_string(pending::GetMessageSpeedIndex()));
-    set("MessageSkip", std::to_string(pending::GetSkipSpeedIndex()));
+    set("MessageWait", std::to_string(GetMessageSpeedIndex()));
+    set("MessageSkip", std::to_string(GetSkipSpeedIndex()));
     return ini.Save(path, error);
 }
 

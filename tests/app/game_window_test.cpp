@@ -12,7 +12,6 @@
 
 #include "app/ddraw_device.h"
 #include "app/frame.h"
-#include "app/pending_subsystems.h"
 #include "app/settings.h"
 #include "base/act.h"
 #include "base/misc.h"
@@ -22,6 +21,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "resources/menu_resources.h"
+#include "screens/speed_tables.h"
 
 namespace {
 
@@ -147,10 +147,10 @@ TEST_F(GameWindowTest, SpeedCommandsSetTheIndicesTheWriteBackAsksFor) {
     for (const auto& c : cases) {
         EXPECT_TRUE(app_.RunCommand(c.command));
         if (c.message >= 0) {
-            EXPECT_EQ(pending::GetMessageSpeedIndex(), c.message) << c.command;
+            EXPECT_EQ(GetMessageSpeedIndex(), c.message) << c.command;
         }
         if (c.skip >= 0) {
-            EXPECT_EQ(pending::GetSkipSpeedIndex(), c.skip) << c.command;
+            EXPECT_EQ(GetSkipSpeedIndex(), c.skip) << c.command;
         }
         EXPECT_TRUE(menu_.Find(c.command)->checked);
     }

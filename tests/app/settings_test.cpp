@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/pending_subsystems.h"
 #include "base/private_profile.h"
+#include "screens/speed_tables.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -105,8 +105,8 @@ TEST_F(SettingsTest, OptionsAreAppendedToTheCommandLine) {
 
 TEST_F(SettingsTest, WriteBackRoundTripsAndLeavesOptionsAlone) {
     Read("Options=-S -W\r\nFontName=ＭＳ ゴシック\r\nMainVolume=12\r\nSkipFrame=8\r\n; my note\r\n");
-    pending::SetMessageSpeed(1);
-    pending::SetSkipSpeed(4);
+    SetMessageSpeed(1);
+    SetSkipSpeed(4);
     ASSERT_TRUE(WriteSettingsFile(path_, false));
     PrivateProfile written;
     ASSERT_TRUE(written.Load(path_));

@@ -1,0 +1,20 @@
+// Commands whose code has not landed yet: each goes on with the next node, so a scenario that uses
+// them runs through. Each goes when its real command lands; then this file goes.
+#include "presentation/commands.h"
+#include "script/script_node.h"
+
+ScriptNode* ExecuteTextLine(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteSfs(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteTof(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteGrp(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteChr(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteChl(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteFls(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteWav(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteVoi(ScriptNode& node, bool) { return node.NextNode(); }
+ScriptNode* ExecuteSoundEffect(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* WaitPageEnd(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteSed(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteSel(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteSsl(ScriptNode& node) { return node.NextNode(); }
+ScriptNode* ExecuteEnding(ScriptNode& node) { return node.NextNode(); }

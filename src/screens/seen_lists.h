@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// An ordered list of names, each at most once, compared without regard to ASCII case.
+class NameSet {
+public:
+    bool Contains(const char* name) const;
+    // Appends name when no entry equals it; true when it was added.
+    bool Add(const char* name);
+    void Clear() { names_.clear(); }
+    const std::vector<std::string>& Names() const { return names_; }
+
+private:
+    std::vector<std::string> names_;
+};
+
+// The scenes seen (SFS, in upper case); kept by the running GuiScript.
+using SeenSceneList = NameSet;
+// The three-character bases of the GRP pictures shown.
+using SeenPictureList = NameSet;
+
+// The running game's seen pictures, made for each game run; null between games.
+extern SeenPictureList* SeenPictures;

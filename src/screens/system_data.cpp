@@ -1,0 +1,3 @@
+#include "screens/system_data.h"
+
+SystemDataRecord SystemData;
