@@ -9,4 +9,5 @@ Surface* CompositionSurface = nullptr;
 LayerNode* BlackPlane = nullptr;
 LayerNode* WhitePlane = nullptr;
 MessagePanel* TheMessagePanel = nullptr;
+Surface* SystemPicture = nullptr;
 GuiScript* RunningScript = nullptr;

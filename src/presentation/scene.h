@@ -22,5 +22,8 @@ extern LayerNode* BlackPlane;                // hidden, in the TopGroup
 extern LayerNode* WhitePlane;                // hidden, in the TopGroup
 extern MessagePanel* TheMessagePanel;        // the message window, in LayerGroup[kMessageGroupIndex]
 
+// The "SYSTEM" picture of the system pack (buttons, cursors, window art), loaded at start-up.
+extern Surface* SystemPicture;
+
 // The running game's script object, null between games.
 extern GuiScript* RunningScript;
