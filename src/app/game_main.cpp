@@ -44,10 +44,14 @@ namespace {
 platform::MenuModel g_mainMenu;
 std::vector<platform::Accelerator> g_accelerators;
 
+}  // namespace
+
 void SetGreyed(std::initializer_list<uint32_t> commands, bool greyed) {
     for (uint32_t c : commands) g_mainMenu.SetGreyed(c, greyed);
     if (MainWindow) MainWindow->DrawMenuBar();
 }
+
+namespace {
 
 void CheckLeak(const BlockPool& pool, int line) {
     size_t used = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@ int ProgramMain(int argc, char** argv);
 void GameMainLoop();
 void PreloadSystemSounds();
 void StopAllChannels();
+// Greys (or enables) the menu items of these commands and redraws the menu bar.
+void SetGreyed(std::initializer_list<uint32_t> commands, bool greyed);
 
 class Archive;
 
