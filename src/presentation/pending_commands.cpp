@@ -4,8 +4,6 @@
 #include "script/script_node.h"
 
 ScriptNode* ExecuteTextLine(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteSfs(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteTof(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteGrp(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteChr(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteChl(ScriptNode& node) { return node.NextNode(); }

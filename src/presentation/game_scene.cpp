@@ -1,0 +1,126 @@
+#include "presentation/game_scene.h"
+
+#include "app/game_main.h"
+#include "display/display_globals.h"
+#include "display/layer.h"
+#include "display/layer_node.h"
+#include "display/screen.h"
+#include "display/sprite_node.h"
+#include "dxdraw/surfaces.h"
+#include "presentation/gamerun_pending.h"
+#include "presentation/scene.h"
+#include "presentation/screen_state.h"
+#include "script/presentation_state.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr int32_t kSceneWidth = 800;
+constexpr int32_t kSceneHeight = 600;
+constexpr uint32_t kOpaque = 255;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+Surface* NewOpaqueSurface(uint32_t colour) {
+    Surface* surface = CreateSurface(32);
+    surface->Create(kSceneWidth, kSceneHeight);
+    surface->Fill(nullptr, colour, kOpaque);
+    return surface;
+}
+
+LayerNode* NewHiddenPlane(uint32_t colour) {
+    auto* plane = new LayerNode(kSceneWidth, kSceneHeight);
+    plane->GetSurface32()->FillXYWH(0, 0, kSceneWidth, kSceneHeight, colour, kOpaque);
+    plane->Hide();
+    TopGroup->AddChild(plane);
+    return plane;
+}
+
+// A plain black or white picture: composed, copied onto the screen's picture and marked shown.
+void ShowPlainPicture(uint32_t colour) {
+    PictureChangeFlags |= kSlowFadePending;
+    CompositionSurface->Fill(nullptr, colour, kOpaque);
+    PictureSurface->Blit(0, 0, CompositionSurface, nullptr, nullptr, nullptr);
+    PictureSprite->AddDirtyBits(DIRTY_SHOWN);
+}
+
+}  // namespace
+
+GameScene::GameScene() {
+    try {
+        Build();
+    } catch (...) {
+        TakeDown();
+        throw;
+    }
+}
+
+GameScene::~GameScene() { TakeDown(); }
+
+void GameScene::Build() {
+    RootLayer = new Layer;
+    MainScreen->AddChild(RootLayer);
+    for (Layer*& group : LayerGroup) {
+        group = new Layer;
+        RootLayer->AddChild(group);
+    }
+    TopGroup = new Layer;
+    MainScreen->AddChild(TopGroup);
+    PictureSurface = NewOpaqueSurface(kBlack);
+    PictureSprite = new SpriteNode(PictureSurface, nullptr, 0);
+    LayerGroup[kPictureGroupIndex]->AddChild(PictureSprite);
+    CompositionSurface = NewOpaqueSurface(kBlack);
+    PictureChangeFlags = kSlowFadePending;
+    BlackPlane = NewHiddenPlane(kBlack);
+    WhitePlane = NewHiddenPlane(kWhite);
+    gamerun_pending::BuildMessagePanel();
+}
+
+void GameScene::RestoreScreenState() {
+    if (ScreenState.music.state != 0) gamerun_pending::PlayMusicOrVoice(0, ScreenState.music.name, 1);
+    if (ScreenState.effect1.state == 2) gamerun_pending::PlaySoundEffect(1, ScreenState.effect1.name, true);
+    if (ScreenState.effect2.state == 2) gamerun_pending::PlaySoundEffect(2, ScreenState.effect2.name, true);
+    switch (ScreenState.background.state) {
+        case 0:
+            ShowPlainPicture(kBlack);
+            break;
+        case 1:
+            ShowPlainPicture(kWhite);
+            break;
+        case 2:
+            PictureChangeFlags |= kPictureComposed;
+            gamerun_pending::ShowBackgroundPicture(ScreenState.background.name);
+            break;
+        case 3:
+            PictureChangeFlags |= kPictureComposed;
+            gamerun_pending::ShowCharacterPicture(ScreenState.background.name, 3);
+            break;
+        default:
+            break;
+    }
+    if (ScreenState.characterLayer.state != 0) {
+        PictureChangeFlags |= kPictureComposed;
+        gamerun_pending::ShowCharacterPicture(ScreenState.characterLayer.name, 4);
+    }
+}
+
+void GameScene::TakeDown() {
+    gamerun_pending::DestroyMessagePanel();
+    // A plane's surface is its reference count: the last release destroys the node.
+    if (BlackPlane) BlackPlane->Release();
+    if (WhitePlane) WhitePlane->Release();
+    BlackPlane = WhitePlane = nullptr;
+    if (CompositionSurface) CompositionSurface->Release();
+    CompositionSurface = nullptr;
+    if (PictureSprite) PictureSprite->SetSurface(nullptr);
+    if (PictureSurface) PictureSurface->Release();
+    PictureSurface = nullptr;
+    if (PictureSprite) PictureSprite->Destroy();
+    PictureSprite = nullptr;
+    if (TopGroup) TopGroup->Destroy();
+    TopGroup = nullptr;
+    if (RootLayer) RootLayer->Destroy();  // with the groups and whatever is still in them
+    RootLayer = nullptr;
+    for (Layer*& group : LayerGroup) group = nullptr;
+    StopAllChannels();
+}

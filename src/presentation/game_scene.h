@@ -1,0 +1,19 @@
+#pragma once
+// The scene of one game run: built in its constructor, taken down by its destructor on every way out
+// (the scenario's end, a ScriptException, an error), so the scene globals are null again afterwards
+// and the channels are stopped.
+class GameScene {
+public:
+    GameScene();
+    ~GameScene();
+    GameScene(const GameScene&) = delete;
+    GameScene& operator=(const GameScene&) = delete;
+
+    // Music, looping effects and the picture of ScreenState come back; the picture is shown with the
+    // first text line or choice, slowly faded in.
+    void RestoreScreenState();
+
+private:
+    void Build();
+    void TakeDown();
+};

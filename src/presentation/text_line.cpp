@@ -1,0 +1,70 @@
+#include "presentation/text_line.h"
+
+#include <cstring>
+
+#include "base/misc.h"
+#include "platform/text_encoding.h"
+#include "presentation/commands.h"
+#include "presentation/gamerun_pending.h"
+#include "presentation/gui_script.h"
+#include "screens/speed_tables.h"
+#include "script/presentation_state.h"
+
+namespace {
+
+// Appends one character of n bytes when it fits; false when the text is full.
+bool AppendCharacter(std::string& out, const char* bytes, size_t n) {
+    if (out.size() + n > kTextLineBytes) return false;
+    out.append(bytes, n);
+    return true;
+}
+
+// Appends text character by character; false when it stopped for want of room.
+bool AppendText(std::string& out, const char* text) {
+    for (const char* p = text; *p;) {
+        size_t n = platform::IsLeadByte(static_cast<unsigned char>(*p)) ? 2 : 1;
+        if (n == 2 && p[1] == 0) return true;  // a name ending in a lone lead byte: drop it
+        if (!AppendCharacter(out, p, n)) return false;
+        p += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SubstituteNames(const char* text, const char* family, const char* given) {
+    std::string out;
+    for (const char* p = text ? text : ""; *p;) {
+        bool room = true;
+        if (platform::IsLeadByte(static_cast<unsigned char>(*p))) {
+            if (p[1] == 0) break;
+            room = AppendCharacter(out, p, 2);
+            p += 2;
+        } else if (p[0] == '#' && (p[1] == '1' || p[1] == '2')) {
+            room = AppendText(out, p[1] == '1' ? family : given);
+            p += 2;
+        } else {
+            room = AppendCharacter(out, p, 1);
+            p += 1;
+        }
+        if (!room) break;
+    }
+    return out;
+}
+
+void CheckFontChange(void*) {
+    if (SettingsChangedFlags & kMessageFontChanged) throw ScriptException{3};
+}
+
+ScriptNode* ExecuteSfs(ScriptNode& node) {
+    std::string name = node.Argument(0) ? node.Argument(0) : "";
+    platform::UpperCaseMultibyte(name);
+    static_cast<GuiScriptNode&>(node).Game().seenScenes.Add(name.c_str());
+    return node.NextNode();
+}
+
+ScriptNode* ExecuteTof(ScriptNode& node) {
+    gamerun_pending::CloseMessageWindow();
+    TextShown = 0;
+    return node.NextNode();
+}

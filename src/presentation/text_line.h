@@ -1,0 +1,14 @@
+#pragma once
+// The text-line command's own parts (the commands themselves are declared in presentation/commands.h).
+#include <cstddef>
+#include <string>
+
+// Longest text a line shows after its names are put in.
+inline constexpr size_t kTextLineBytes = 1023;
+
+// text with "#1" replaced by family and "#2" by given: at most kTextLineBytes bytes, never ending inside
+// a double-byte character (a lead byte without its trail is dropped). The names are copied as they are.
+std::string SubstituteNames(const char* text, const char* family, const char* given);
+
+// The text layer's glyph hook while a line is typed: raises ScriptException 3 after a font change.
+void CheckFontChange(void* hookData);
