@@ -1,0 +1,20 @@
+#pragma once
+// Composing pictures on the CompositionSurface and fading them onto the screen.
+
+// Bits of PictureChangeFlags.
+inline constexpr int kPictureSlowFade = 1;  // the next cross-fade is slow
+inline constexpr int kPicturePending = 2;   // a composed picture waits to be shown
+
+// Composes a background code (three-character base, four overlay digits) on the CompositionSurface.
+void ShowBackgroundPicture(const char* code);
+// Composes a character code (letter, then the parts h, b and f) on the CompositionSurface; kind 3 is
+// CHR, 4 is CHL (they place the character differently).
+void ShowCharacterPicture(const char* code, int kind);
+
+// The picture on screen fades to black or white over 129 frames; the PictureSurface then holds it plain.
+void FadeToBlack();
+void FadeToWhite();
+
+// Shows a pending composed picture: a cross-fade of 17 frames, or 129 after black, white, a flash or a
+// restore; at once with fast graphics or while skipping. Nothing when no picture waits.
+void ApplyPictureChange();

@@ -1,0 +1,78 @@
+// Pictures of the game by name: the first of four extensions that the archive holds.
+#include "presentation/picture_loader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "archive/archive.h"
+#include "base/misc.h"
+#include "base/ref_counted.h"
+#include "dxdraw/dxdraw.h"
+#include "dxdraw/packed_dib.h"
+#include "dxdraw/picture_decoders.h"
+#include "dxdraw/surfaces.h"
+#include "script/script_services.h"
+
+namespace {
+
+constexpr const char kSource[] = "script/scr_gui";
+
+struct EntryBytes {
+    ArchiveBuffer data;
+    uint32_t size = 0;
+    std::span<const uint8_t> Span() const { return {data.get(), size}; }
+};
+
+EntryBytes ReadEntry(Archive* archive, const std::string& entry) {
+    EntryBytes bytes;
+    bytes.data.reset(LoadArchiveEntry(archive, entry.c_str(), nullptr, &bytes.size));
+    return bytes;
+}
+
+// A 32-bit surface of a packed DIB, or null when it cannot be read.
+Surface* SurfaceFromDib(std::span<const uint8_t> dib) {
+    RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(32));
+    if (!surface->SetFromPackedDib(dib)) return nullptr;
+    return surface.Detach();
+}
+
+Surface* LoadJpeg(Archive* archive, const std::string& entry, const char* name) {
+    EntryBytes bytes = ReadEntry(archive, entry);
+    Surface* surface = LoadJpegSurface(bytes.Span());
+    if (!surface) RaiseError(kSource, 478, 0, "Script Error: JPEG decode error '%s'.", name);
+    return surface;
+}
+
+Surface* LoadTiff(Archive* archive, const std::string& entry) {
+    EntryBytes bytes = ReadEntry(archive, entry);
+    std::optional<PackedDib> dib = LoadTiffDib(bytes.Span());
+    Surface* surface = dib ? SurfaceFromDib(dib->Bytes()) : nullptr;
+    if (!surface) RaiseError(kSource, 491, 0, "Script Error: file not found '%s'.", entry.c_str());
+    return surface;
+}
+
+// A BMP is not decoded: after its file header comes the packed DIB.
+Surface* LoadBmp(Archive* archive, const std::string& entry) {
+    EntryBytes bytes = ReadEntry(archive, entry);
+    Surface* surface = nullptr;
+    if (bytes.size > kBmpFileHeaderSize) surface = SurfaceFromDib(bytes.Span().subspan(kBmpFileHeaderSize));
+    if (!surface) RaiseError(kSource, 491, 0, "Script Error: file not found '%s'.", entry.c_str());
+    return surface;
+}
+
+}  // namespace
+
+Surface* LoadPicture(Archive* archive, const char* name, int optional) {
+    const std::string base = name ? name : "";
+    const std::string jpg = base + ".jpg";
+    if (ArchiveHasEntry(archive, jpg.c_str(), nullptr)) return LoadJpeg(archive, jpg, base.c_str());
+    const std::string tif = base + ".tif";
+    if (ArchiveHasEntry(archive, tif.c_str(), nullptr)) return LoadTiff(archive, tif);
+    const std::string png = base + ".png";
+    if (ArchiveHasEntry(archive, png.c_str(), nullptr)) return LoadSurfaceArchive_Dx(archive, png.c_str());
+    const std::string bmp = base + ".bmp";
+    if (ArchiveHasEntry(archive, bmp.c_str(), nullptr)) return LoadBmp(archive, bmp);
+    if (optional) return nullptr;
+    RaiseError(kSource, 534, 0, "Script Error: file not found '%s'.", base.c_str());
+}

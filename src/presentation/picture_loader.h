@@ -1,0 +1,10 @@
+#pragma once
+
+class Archive;
+class Surface;
+
+// The picture whose entry is name plus ".jpg", ".tif", ".png" or ".bmp", the first of them that the
+// archive holds, as a new 32-bit surface; the caller holds its one reference. A missing picture answers
+// null when optional is not 0 and raises "Script Error: file not found '%s'." otherwise; a picture that
+// does not decode raises its error naming it.
+Surface* LoadPicture(Archive* archive, const char* name, int optional = 0);
