@@ -29,6 +29,7 @@
 #include "platform/text_encoding.h"
 #include "resources/menu_resources.h"
 #include "screens/speed_tables.h"
+#include "screens/system_data.h"
 #include "script/script_services.h"
 #include "sound/sound.h"
 #include "sound/system_sound.h"
@@ -145,8 +146,8 @@ void GameMainLoop() {
         FontNameList = platform::ListJapaneseFontFamilies();
         SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));
         mkdir("save", 0777);
-        pending::ResetSystemData();
-        pending::ReadConfigNames();
+        ResetSystemData();
+        ReadConfigNames();
         SetGreyed({CMD_BACK_TO_TITLE, CMD_SAVE, CMD_LOAD, CMD_SHOW_VARIABLES, CMD_GO_BACK}, true);
         SetGreyed({CMD_SOUND_SETTINGS, CMD_SYSTEM_SETTINGS, CMD_CHANGE_NAME}, true);
         pending::ShowBrandLogo();

@@ -12,6 +12,7 @@
 #include "platform/display_device.h"
 #include "platform/message_box.h"
 #include "resources/menu_resources.h"
+#include "screens/save_slots.h"
 #include "screens/speed_tables.h"
 
 GameApp* TheApp = nullptr;
@@ -179,7 +180,7 @@ bool GameApp::RunCommand(uint32_t command) {
         case CMD_LOAD: {
             int slot = pending::ShowSaveLoadDialog(1);
             if (slot != -1) {
-                pending::SetLoadSlot(slot);
+                SetLoadSlot(slot);
                 MenuRequest = 2;
             }
             return true;

@@ -2,21 +2,15 @@
 
 #include "app/frame.h"
 #include "base/misc.h"
+#include "script/presentation_state.h"
 
 namespace pending {
-namespace {
-
-int g_loadSlot = 0;
-
-}  // namespace
 
 void ApplyBgmVolume(int) {}
 void ApplyVoiceVolume(int) {}
 void ApplySeVolume(int) {}
 
 void LoadSystemPicture() {}
-void ResetSystemData() {}
-void ReadConfigNames() {}
 void ShowBrandLogo() {}
 
 int RunGameSession(const char*, int) {
@@ -26,14 +20,13 @@ int RunGameSession(const char*, int) {
             WaitTick();
         } catch (const ScriptException& e) {
             if (e.code == 0) return 1;
-            if (e.code == 1) return g_loadSlot + 2;
+            if (e.code == 1) return LoadSlotIndex + 2;
         }
     }
 }
 
 int ShowSaveLoadDialog(int) { return -1; }
 void ShowNoticeBanner(const char*, uint32_t) {}
-void SetLoadSlot(int slot) { g_loadSlot = slot; }
 void ShowDebugWindow(int) {}
 void ShowFlagDialog() {}
 void RunSoundSettings() {}

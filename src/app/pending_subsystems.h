@@ -17,8 +17,6 @@ void ApplySeVolume(int on);
 
 // Game data and the game.
 void LoadSystemPicture();
-void ResetSystemData();
-void ReadConfigNames();
 void ShowBrandLogo();
 // One game run; answers the next start mode. Until the game lands it runs frames until the player
 // quits (0 is never answered, so only a quit ends it) and turns a title or load request into a restart.
@@ -27,7 +25,6 @@ int RunGameSession(const char* startScript, int startMode);
 // Dialogs and screens opened from the menu.
 int ShowSaveLoadDialog(int mode);  // slot, or -1 when cancelled
 void ShowNoticeBanner(const char* text, uint32_t ms);
-void SetLoadSlot(int slot);
 void ShowDebugWindow(int mode);
 void ShowFlagDialog();
 void RunSoundSettings();

@@ -49,4 +49,21 @@ private:
     Clock* previous_;
 };
 
+// A wall-clock date and time in the local time zone, as a save slot stores it.
+struct LocalTime {
+    uint16_t year = 0;
+    uint16_t month = 0;      // 1 to 12
+    uint16_t dayOfWeek = 0;  // 0 Sunday
+    uint16_t day = 0;
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t milliseconds = 0;
+};
+
+// The local date and time now, or the fixed one a test installed.
+LocalTime LocalTimeNow();
+// Makes LocalTimeNow answer *fixed (copied) until called with null, for tests.
+void SetFixedLocalTime(const LocalTime* fixed);
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ public:
     // Appends name when no entry equals it; true when it was added.
     bool Add(const char* name);
     void Clear() { names_.clear(); }
+    void Reserve(size_t count) { names_.reserve(count); }
     const std::vector<std::string>& Names() const { return names_; }
 
 private:

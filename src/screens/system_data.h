@@ -1,5 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "screens/seen_lists.h"
 
 inline constexpr int32_t kReadPageBitmapBytes = 2048;
 inline constexpr int32_t kClearedPageBit = 16383;  // the last bit: the game was cleared
@@ -13,3 +17,28 @@ struct SystemDataRecord {
 };
 
 extern SystemDataRecord SystemData;
+
+inline constexpr size_t kSystemDataBytes = 2180;  // the record as the file holds it
+inline constexpr size_t kSeenNameMaxBytes = 31;   // longer names in the file are cut
+inline constexpr const char kSystemDataFile[] = "save00.dat";
+
+// Slot -1 and every page unread; the names stay.
+void ResetSystemData();
+// "config.xml" of the ScriptArchive: system/name "first" is the family name, "last" the given name.
+// What is missing leaves its name as it was.
+void ReadConfigNames();
+
+// Reads "save00.dat" of the working folder into SystemData and appends its names to the two lists;
+// a short file leaves the rest as it was. A missing file is written with the current values.
+void ReadSystemData(SeenSceneList& scenes, SeenPictureList& pictures);
+// Replaces "save00.dat" atomically; false (with a debug line) when it could not be written, and the
+// previous file is then intact.
+bool WriteSystemData(const SeenSceneList& scenes, const SeenPictureList& pictures);
+// Empties the scene list and makes room for 256 names.
+void ClearSeenScenes(SeenSceneList& scenes);
+
+// The bytes of "save00.dat" for the record and the lists, and the reading of them.
+std::string EncodeSystemData(const SystemDataRecord& record, const SeenSceneList& scenes,
+                             const SeenPictureList& pictures);
+void DecodeSystemData(const uint8_t* bytes, size_t size, SystemDataRecord& record, SeenSceneList& scenes,
+                      SeenPictureList& pictures);
