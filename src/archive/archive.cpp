@@ -128,6 +128,7 @@ std::unique_ptr<MappedFile> Archive::MapEntry(const char* name) {
 bool Archive::SelectEntry(const char* name) {
     currentEntry_ = file_ ? FindEntry(directory_.data(), entryCount_, name) : -1;
     if (currentEntry_ < 0) return false;
+    currentName_ = name;
     file_->Seek(static_cast<int64_t>(EntryStart(*Current())), platform::File::SeekFrom::Start);
     return true;
 }
@@ -146,7 +147,9 @@ void Archive::ReadDecode(void* buffer) {
     const uint8_t* in = nullptr;
     if (mapping.Attach(file_.get(), 0)) in = mapping.Map(EntryStart(*record), record->storedSize);
     const char* error = Decoder()(in, in ? record->storedSize : 0, static_cast<uint8_t*>(buffer), record->unpackedSize);
-    if (error) RaiseError("archive", __LINE__, 0, "%s::ReadDecode: inflate error '%s'.", ReaderName(), error);
+    if (error)
+        RaiseError("archive", __LINE__, 0, "%s::ReadDecode: inflate error '%s' in '%s' of '%s'.", ReaderName(), error,
+                   currentName_.c_str(), path_.c_str());
 }
 
 uint32_t Archive::Read(void* buffer, uint32_t n) {
@@ -239,7 +242,7 @@ Archive* OpenArchive(const char* path) {
             reader = RefPtr<Archive>::Adopt(new Archive6);
             break;
         default:
-            return nullptr;
+            RaiseBrokenPack(path);  // no pack kind we know, or a header of zeros
     }
     if (!reader->Open(path)) return nullptr;
     return reader.Detach();

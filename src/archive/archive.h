@@ -89,6 +89,7 @@ protected:
     std::vector<ArchiveDirEntry> directory_;
     int32_t entryCount_ = 0;
     int32_t currentEntry_ = -1;
+    std::string currentName_;  // as the caller asked for it, for messages
     uint8_t flags_ = 0;
 };
 

@@ -189,6 +189,15 @@ void DebugPrint(const char* format, ...) {
     platform::DebugOutput(text);
 }
 
+void ErrorLine(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    FormatCut(text, sizeof text, format, args);
+    va_end(args);
+    platform::ErrorOutput(text);
+}
+
 void DebugPrintException(const ExceptionHandle& e) {
     if (e.IsQuiet()) return;
     DebugPrint("Exception Error:\n");

@@ -56,6 +56,9 @@ int AssertBox(const char* expression, const char* file, int line, const char* me
 // Debugger trace, at most 127 characters.
 void DebugPrint(const char* format, ...) ORVENTIS_PRINTF(1, 2);
 
+// A line on stderr (and in the debug output), at most 1023 characters: for errors the program goes on after.
+void ErrorLine(const char* format, ...) ORVENTIS_PRINTF(1, 2);
+
 // The six debugger lines of an error record that reaches start-up (nothing for a quiet one).
 void DebugPrintException(const ExceptionHandle& e);
 // The final error box shown by the entry point (nothing for a quiet one).

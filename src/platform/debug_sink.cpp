@@ -20,18 +20,27 @@ bool DebugToStderr() {
     }();
     return enabled;
 }
+
+void WriteStderr(std::string_view cp932Text) {
+    std::string utf8 = Cp932ToUtf8(cp932Text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fflush(stderr);
+}
 }  // namespace
 
 void DebugOutput(std::string_view cp932Text) {
-    {
-        std::lock_guard<std::mutex> guard(g_captureLock);
-        if (g_capture) g_capture->text_.append(cp932Text);
-    }
-    if (DebugToStderr()) {
-        std::string utf8 = Cp932ToUtf8(cp932Text);
-        std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-        std::fflush(stderr);
-    }
+    DebugCapture::Append(cp932Text);
+    if (DebugToStderr()) WriteStderr(cp932Text);
+}
+
+void ErrorOutput(std::string_view cp932Text) {
+    DebugCapture::Append(cp932Text);
+    WriteStderr(cp932Text);
+}
+
+void DebugCapture::Append(std::string_view cp932Text) {
+    std::lock_guard<std::mutex> guard(g_captureLock);
+    if (g_capture) g_capture->text_.append(cp932Text);
 }
 
 DebugCapture::DebugCapture() {

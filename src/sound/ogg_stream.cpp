@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/misc.h"
 #include "sound/data_reader.h"
 #include "sound/sound.h"
 
@@ -79,8 +80,28 @@ int OggStreamSound::Open(const char* name) {
         return 0;
     }
     format_ = platform::MakePcmFormat(static_cast<uint16_t>(info->channels), static_cast<uint32_t>(info->rate), 16);
+    if (static_cast<uint64_t>(samples) > UINT32_MAX / format_.blockAlign)
+        return Refuse(name, "its length does not fit");
+    if (!DecoderStarts()) return Refuse(name, "its decoder cannot be set up");
     total_ = static_cast<uint32_t>(static_cast<uint64_t>(samples) * format_.blockAlign);
     return 1;
+}
+
+int OggStreamSound::Refuse(const char* name, const char* why) {
+    ErrorLine("OggStreamSound::Open: broken sound '%s': %s.\n", name, why);
+    Close();
+    return 0;
+}
+
+// The decoder is made with the first packet. When that fails the library leaves it half made, and a
+// second read would divide by zero inside it, so a stream must decode its first bytes here or not at all.
+bool OggStreamSound::DecoderStarts() {
+    char probe[4096];
+    int section = 0;
+    long got = OV_HOLE;
+    for (int tries = 0; got == OV_HOLE && tries < kMaxDecodeErrors; ++tries)
+        got = ov_read(&decoder_->file, probe, sizeof probe, 0, 2, 1, &section);
+    return got >= 0 && ov_pcm_seek(&decoder_->file, 0) == 0;
 }
 
 int OggStreamSound::Rewind(SoundChannel* channel) {
@@ -134,7 +155,8 @@ uint32_t OggStreamSound::DecodePcm(uint8_t* destination, uint32_t n) {
         const int want = static_cast<int>(std::min<uint32_t>(n - done, INT_MAX));
         const long got = ov_read(&decoder_->file, reinterpret_cast<char*>(destination + done), want, 0, 2, 1, &section);
         if (got == 0) break;
-        if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
+        if (got == OV_HOLE) continue;   // a gap in the data: decoding goes on after it
+        if (got == OV_EBADLINK) break;  // a link whose decoder cannot be made: never read it again
         if (got < 0) {
             if (++errors >= kMaxDecodeErrors) break;
             continue;

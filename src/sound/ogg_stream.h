@@ -12,7 +12,8 @@ public:
     explicit OggStreamSound(DataReader* reader);
     ~OggStreamSound() override;
 
-    // Fails for a source that is not Ogg Vorbis or whose length cannot be known.
+    // Fails for a source that is not Ogg Vorbis, whose length cannot be known or held in 32-bit byte
+    // counts, or whose decoder cannot be set up.
     int Open(const char* name) override;
     int IsReady() override { return 1; }
     int Rewind(SoundChannel* channel) override;
@@ -22,6 +23,9 @@ public:
     virtual int Close();
 
 private:
+    // Reports why the named stream is refused, closes it and answers 0.
+    int Refuse(const char* name, const char* why);
+    bool DecoderStarts();
     // Up to n bytes of PCM; fewer only when the stream ends or keeps failing.
     uint32_t DecodePcm(uint8_t* destination, uint32_t n);
 

@@ -61,14 +61,16 @@ TEST(RefPtr, AdoptSharesAndReleases) {
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(OpenArchive, AnswersNullForWhatIsNotAPack) {
+TEST(OpenArchive, AnswersNullForNoPackAndRaisesForAnUnknownKind) {
     test_support::TempDir dir;
     EXPECT_EQ(OpenArchive((dir.Path() + "/missing.saf").c_str()), nullptr);
     EXPECT_EQ(OpenArchive(dir.Path().c_str()), nullptr);  // a folder
     EXPECT_EQ(OpenArchive(nullptr), nullptr);
+    // A pack that is there but of no kind we know is broken, not missing: it is named.
     for (char kind : {'\x00', '\x02', '\x07', '\xFF'}) {
         std::string path = dir.Write("kind.saf", std::string("\x00", 1) + kind + std::string(30, '\0'));
-        EXPECT_EQ(OpenArchive(path.c_str()), nullptr) << int(kind);
+        EXPECT_EQ(RaisedMessage([&] { OpenArchive(path.c_str()); }), "ArchiveOpen: broken archive '" + path + "'.")
+            << int(kind);
     }
 }
 

@@ -48,7 +48,7 @@ TEST(DamagedPack, BadStreamsRaiseTheKindsInflateError) {
         EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
         const std::string& text = kInflateTexts.at(pack.name);
         if (!text.empty()) {
-            EXPECT_EQ(message, prefix + text + "'.");
+            EXPECT_EQ(message, prefix + text + "' in '" + pack.badEntry + "' of '" + pack.path + "'.");
         }
         // The other entries still load.
         EXPECT_EQ(LoadText(archive.get(), "text.txt"), "some text");

@@ -1,5 +1,7 @@
 // Runs `orventis-tool sound play` as a program.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -47,6 +49,20 @@ TEST_F(SoundToolFixture, PlaysAPackEntryAndLoopsForTheTimeAsked) {
     // About 600 ms of output at 44100 Hz stereo 16-bit: far more than the cue's own 100 ms.
     std::ifstream out(dir.Path() + "/out.raw", std::ios::binary | std::ios::ate);
     EXPECT_GT(static_cast<long>(out.tellg()), 44100L * 4 * 4 / 10);
+}
+
+TEST_F(SoundToolFixture, ATerminationSignalOrCtrlCStopsThePlayAndFails) {
+    const std::string path = Tone("long.ogg");
+    sound_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    for (int signal : {SIGTERM, SIGINT}) {
+        test_support::RunningTool tool(ORVENTIS_BINARY_DIR "/bin/orventis-tool",
+                                       {"sound", "play", path, "--loop-ms", "60000"});
+        usleep(2000 * 1000);  // time to start the sound, also under the sanitizers
+        tool.Signal(signal);
+        const ToolRun run = tool.Wait();
+        EXPECT_EQ(run.exitCode, 1) << signal;
+        EXPECT_EQ(run.err, "orventis-tool: stopped by a signal\n") << signal;
+    }
 }
 
 TEST_F(SoundToolFixture, ErrorsAreOneLineAndNonZero) {

@@ -1,6 +1,7 @@
 #include "test_support/tool_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,15 +23,15 @@ std::string ReadCapture(const std::string& path) {
 
 }  // namespace
 
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& args) {
-    TempDir capture;
-    std::string outPath = capture.Path() + "/out";
-    std::string errPath = capture.Path() + "/err";
+RunningTool::RunningTool(const std::string& program, const std::vector<std::string>& args)
+    : capture_(std::make_unique<TempDir>()) {
+    const std::string outPath = capture_->Path() + "/out";
+    const std::string errPath = capture_->Path() + "/err";
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
+    pid_ = fork();
+    if (pid_ == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
@@ -38,13 +39,32 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+}
+
+RunningTool::~RunningTool() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+void RunningTool::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
+ToolRun RunningTool::Wait() {
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadCapture(outPath);
-    run.err = ReadCapture(errPath);
+    run.out = ReadCapture(capture_->Path() + "/out");
+    run.err = ReadCapture(capture_->Path() + "/err");
     return run;
+}
+
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& args) {
+    return RunningTool(program, args).Wait();
 }
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 
 #include "archive/archive.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
@@ -21,6 +22,20 @@ constexpr uint64_t kEndMarginMs = 5000;
 int UsageError() { return ToolFail(std::string("usage: orventis-tool ") + kSoundUsage); }
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits up to ms, a poll at a time; false as soon as a termination signal or Ctrl+C came.
+bool SleepUnlessSignalled(uint64_t ms) {
+    for (uint64_t waited = 0; waited < ms; waited += kPollMs) {
+        if (platform::QuitSignalled()) return false;
+        Sleep(kPollMs);
+    }
+    return !platform::QuitSignalled();
+}
+
+int Interrupted() {
+    StopSoundChannel(0);
+    return ToolFail("stopped by a signal");
+}
 
 struct SoundSession {
     ~SoundSession() { ShutdownSound(); }
@@ -81,12 +96,14 @@ int SoundCommand(const std::vector<std::string>& args) {
     config.enabled = 1;
     if (InitSound(nullptr, config) != 0) return ToolFail("the sound device could not be started");
     if (!IsSoundEnabled()) return ToolFail("no audio device: nothing was played");
+    // The audio library's own handlers would only queue a quit event that nothing here reads.
+    platform::InstallQuitSignals();
     const bool loop = loopMs > 0;
     if (PlayStreamSound(archive.get(), name.c_str(), 0, loop, 4096, 0, 0) != 0)
         return ToolFail("cannot play " + source + " (not Ogg Vorbis, missing, or stored compressed)");
 
     if (loop) {
-        Sleep(static_cast<int>(loopMs));
+        if (!SleepUnlessSignalled(static_cast<uint64_t>(loopMs))) return Interrupted();
         StopSoundChannel(0);
         return 0;
     }
@@ -101,7 +118,7 @@ int SoundCommand(const std::vector<std::string>& args) {
             StopSoundChannel(0);
             return ToolFail("the sound did not end in time");
         }
-        Sleep(kPollMs);
+        if (!SleepUnlessSignalled(kPollMs)) return Interrupted();
     }
     return 0;
 }
