@@ -31,8 +31,8 @@ public:
         PackWriter flat({3, true, false});
         for (int f = 0; f < kFolders; ++f) {
             for (int i = 0; i < kFilesPerFolder; ++i) {
-                std::string file = "e" + std::to_string(f * kFilesPerFolder + i) + ".bin";
-                std::string path = "folder" + std::to_string(f) + "/" + file;
+                std::string file = std::string("e").append(std::to_string(f * kFilesPerFolder + i)).append(".bin");
+                std::string path = std::string("folder").append(std::to_string(f)).append("/").append(file);
                 tree.AddFile(path, {static_cast<uint8_t>(i), static_cast<uint8_t>(f)});
                 flat.AddFile(file, {static_cast<uint8_t>(i), static_cast<uint8_t>(f)});
                 treeNames_.push_back(path);

@@ -116,13 +116,13 @@ bool PrivateProfile::Has(std::string_view section, std::string_view key) const {
 void PrivateProfile::SetString(std::string_view section, std::string_view key, std::string_view value) {
     std::string text = std::string(key) + "=";
     if (NeedsQuotes(value))
-        text += "\"" + std::string(value) + "\"";
+        text.append("\"").append(value).append("\"");
     else
         text += value;
     size_t header = FindSection(section);
     if (header == npos) {
         if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(Line{""});
-        lines_.push_back(Line{"[" + std::string(section) + "]"});
+        lines_.push_back(Line{std::string("[").append(section).append("]")});
         lines_.push_back(Line{std::move(text)});
         return;
     }

@@ -27,6 +27,9 @@ public:
 
 protected:
     RefCounted() = default;
+    // Lowers the count without ever destroying: for an object that lives as a member of its owner,
+    // whose count the owner keeps above 0 while it lives.
+    int32_t DropCount() { return count_ > 0 ? --count_ : 0; }
 
 private:
     int32_t count_ = 1;

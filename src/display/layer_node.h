@@ -27,7 +27,7 @@ private:
     public:
         explicit OwnSurface(LayerNode* node) : node_(node) {}
         int32_t Release() override { return node_->Release(); }
-        int32_t DropReference() { return Surface32::Release(); }
+        int32_t DropReference() { return DropCount(); }
 
     private:
         LayerNode* node_;

@@ -16,7 +16,7 @@ std::vector<std::string> g_log;
 int LogAction(ACT* act, int message, intptr_t a, intptr_t) {
     std::string entry = std::string(static_cast<const char*>(act->data)) + ":" + std::to_string(message);
     if (message == ACT_CHILD_REMOVED)
-        entry += "(" + std::string(static_cast<const char*>(reinterpret_cast<ACT*>(a)->data)) + ")";
+        entry.append("(").append(static_cast<const char*>(reinterpret_cast<ACT*>(a)->data)).append(")");
     g_log.push_back(entry);
     return 7;
 }

@@ -48,18 +48,19 @@ TEST(PrivateProfile, WritesInPlaceAndKeepsTheRest) {
               "; mine\n[A]\nx=1\n\n[ORVENTIS]\nOptions=-S -W\nFullScreen=0\nNew=v\n\n[B]\ny=2\n\n[C]\nz=3\n");
 }
 
+std::string KeyName(size_t i) { return std::string("K").append(std::to_string(i)); }
+
 TEST(PrivateProfile, WrittenValuesReadBackIdentically) {
     const char* values[] = {"",         "plain", " leading",  "trailing ",      "\"quoted\"",
                             "'single'", "a=b",   "ＭＳ 明朝", "; not a comment"};
     test_support::TempDir dir;
     std::string path = dir.Path() + "/round.ini";
     PrivateProfile out;
-    for (size_t i = 0; i < std::size(values); ++i) out.SetString("S", "K" + std::to_string(i), values[i]);
+    for (size_t i = 0; i < std::size(values); ++i) out.SetString("S", KeyName(i), values[i]);
     ASSERT_TRUE(out.Save(path));
     PrivateProfile in;
     ASSERT_TRUE(in.Load(path));
-    for (size_t i = 0; i < std::size(values); ++i)
-        EXPECT_EQ(in.GetString("S", "K" + std::to_string(i), "missing"), values[i]) << i;
+    for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(in.GetString("S", KeyName(i), "missing"), values[i]) << i;
 }
 
 TEST(PrivateProfile, MissingFileIsEmptyAndAFolderIsAnError) {

@@ -230,8 +230,11 @@ TEST_P(PackKinds, ScramblingChangesTheBytesButNotTheLookups) {
     EXPECT_NE(std::vector<uint8_t>(mine.begin() + 8, mine.begin() + 64),
               std::vector<uint8_t>(theirs.begin() + 8, theirs.begin() + 64));
     ArchiveHandle reopened(OpenArchive(otherPath.c_str()));
-    for (const auto& [path, bytes] : files_)
-        if (!bytes.empty()) EXPECT_EQ(LoadText(reopened.get(), path.c_str()), bytes) << path;
+    for (const auto& [path, bytes] : files_) {
+        if (!bytes.empty()) {
+            EXPECT_EQ(LoadText(reopened.get(), path.c_str()), bytes) << path;
+        }
+    }
 }
 
 TEST_P(PackKinds, DirectoryCountsEveryRecord) {

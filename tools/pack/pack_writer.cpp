@@ -35,7 +35,7 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }
 
 // Paths in messages are shown as UTF-8.
-std::string Quoted(const std::string& path) { return "'" + platform::Cp932ToUtf8(path) + "'"; }
+std::string Quoted(const std::string& path) { return std::string("'").append(platform::Cp932ToUtf8(path)).append("'"); }
 
 bool HasBackslash(const std::string& name) {
     for (size_t i = 0; i < name.size(); ++i) {
