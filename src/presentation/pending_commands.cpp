@@ -4,10 +4,6 @@
 #include "script/script_node.h"
 
 ScriptNode* ExecuteTextLine(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteGrp(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteChr(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteChl(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteFls(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteWav(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteVoi(ScriptNode& node, bool) { return node.NextNode(); }
 ScriptNode* ExecuteSoundEffect(ScriptNode& node) { return node.NextNode(); }

@@ -1,10 +1,6 @@
 #pragma once
 // Composing pictures on the CompositionSurface and fading them onto the screen.
 
-// Bits of PictureChangeFlags.
-inline constexpr int kPictureSlowFade = 1;  // the next cross-fade is slow
-inline constexpr int kPicturePending = 2;   // a composed picture waits to be shown
-
 // Composes a background code (three-character base, four overlay digits) on the CompositionSurface.
 void ShowBackgroundPicture(const char* code);
 // Composes a character code (letter, then the parts h, b and f) on the CompositionSurface; kind 3 is

@@ -66,6 +66,8 @@ TEST_F(GuiScriptTest, EveryNodeIsAGameNodeFromTheGamePool) {
 // Presentation kinds go to their commands, engine kinds to the engine; a scenario of every kind runs
 // to its end.
 TEST_F(GuiScriptTest, EveryKindRunsThroughTheDispatch) {
+    for (const char* picture : {"H010000", "A000100", "A000001", "B000100", "B000001"})
+        WritePicture(picture, 4, 4, 0x102030);
     GuiScript script;
     script.Compile(
         ".GRP BLACK\n.CHR A010101\n.CHL B010101\n.WAV BGM01\n.VOI V01\n.SFS S\n.TOF\n.S1A E\n.S1B E\n.S1M\n"
