@@ -9,6 +9,3 @@ ScriptNode* ExecuteVoi(ScriptNode& node, bool) { return node.NextNode(); }
 ScriptNode* ExecuteSoundEffect(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* WaitPageEnd(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteSed(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteSel(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteSsl(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteEnding(ScriptNode& node) { return node.NextNode(); }
