@@ -13,7 +13,6 @@
 #include "display/sprite_node.h"
 #include "display/text_output.h"
 #include "dxdraw/surfaces.h"
-#include "presentation/choices_pending.h"
 #include "presentation/commands.h"
 #include "presentation/message_window.h"
 #include "presentation/page_end_wait.h"
@@ -159,7 +158,7 @@ ScriptNode* ExecuteSel(ScriptNode& node) {
     const std::vector<ScriptNode*> group = ChoiceGroup(node);
     BeginChoice();
     if (TheMessagePanel) TheMessagePanel->Show();
-    choices_pending::ApplyPictureChange();
+    ApplyPictureChange();
     int32_t chosen = 0;
     {
         ChoiceMenu menu(group);

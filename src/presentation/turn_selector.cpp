@@ -16,7 +16,6 @@
 #include "display/text_output.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/choices.h"
-#include "presentation/choices_pending.h"
 #include "presentation/commands.h"
 #include "presentation/message_window.h"
 #include "presentation/page_end_wait.h"
@@ -192,7 +191,7 @@ ScriptNode* ExecuteSsl(ScriptNode& node) {
     BeginChoice();
     if (TheMessagePanel) TheMessagePanel->Hide();
     TextShown = 0;
-    choices_pending::FadeToBlack();
+    FadeToBlack();
     int32_t key = 0;
     {
         PictureHidden hidden;
