@@ -10,14 +10,14 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 
 #include "audio_files.h"
 #include "canvas.h"  // Rng
-
-extern char** environ;
 
 namespace demo {
 
@@ -376,9 +376,28 @@ const Speaker& SpeakerOf(char letter) {
     throw std::runtime_error(std::string("no speaker ") + letter);
 }
 
-// Runs espeak-ng with an argument vector and the text on its standard input; nothing goes
-// through a shell. Answers false when espeak-ng is not there.
+// The environment espeak-ng runs in: the caller's PATH and a fixed locale, nothing else, so that
+// neither a voice folder under HOME nor ESPEAK_DATA_PATH nor the caller's locale shapes the voices.
+class SpeakerEnvironment {
+public:
+    SpeakerEnvironment() {
+        const char* path = std::getenv("PATH");
+        strings_ = {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "LC_ALL=C.UTF-8"};
+        for (std::string& v : strings_) pointers_.push_back(v.data());
+        pointers_.push_back(nullptr);
+    }
+    char** Get() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
+// Runs espeak-ng with an argument vector and the text (UTF-8) on its standard input; nothing goes
+// through a shell. Answers false when espeak-ng is not there or fails.
 bool Speak(const Speaker& sp, const std::string& text, std::vector<unsigned char>& wave) {
+    static SpeakerEnvironment environment;
+    wave.clear();
     // Close-on-exec, so that a child spawned by another thread meanwhile cannot hold our pipe
     // ends open (espeak-ng would then wait for the end of its input for ever).
     int in[2], out[2];
@@ -392,9 +411,9 @@ bool Speak(const Speaker& sp, const std::string& text, std::vector<unsigned char
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    const char* argv[] = {"espeak-ng", "-v", sp.voice, "-p", sp.pitch, "-s", sp.speed, "--stdout", nullptr};
+    const char* argv[] = {"espeak-ng", "-b", "1", "-v", sp.voice, "-p", sp.pitch, "-s", sp.speed, "--stdout", nullptr};
     pid_t pid;
-    int rc = posix_spawnp(&pid, "espeak-ng", &actions, nullptr, const_cast<char**>(argv), environ);
+    int rc = posix_spawnp(&pid, "espeak-ng", &actions, nullptr, const_cast<char**>(argv), environment.Get());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]), close(out[1]);
     if (rc != 0) {
@@ -439,11 +458,25 @@ Audio ToneVoice(const Speaker& sp, const std::string& text) {
     return Normalized(a, 0.5f);
 }
 
+// Whether espeak-ng speaks is asked once a build, so the voices are all spoken or all tones: a line
+// that fails while espeak-ng is there stops the build rather than leaving one tone among the voices.
+bool SpeakerPresent() {
+    static const bool present = [] {
+        std::vector<unsigned char> wave;
+        bool yes = Speak(kSpeakers[0], "あ", wave);
+        std::printf("voices: %s\n", yes ? "spoken by espeak-ng" : "tones (espeak-ng is not there)");
+        return yes;
+    }();
+    return present;
+}
+
 Audio VoiceLine(char letter, const std::string& kana) {
     const Speaker& sp = SpeakerOf(letter);
+    if (!SpeakerPresent()) return ToneVoice(sp, kana);
     std::vector<unsigned char> wave;
-    if (Speak(sp, kana, wave)) return Normalized(ParseWaveImage(wave), 0.8f);
-    return ToneVoice(sp, kana);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (Speak(sp, kana, wave)) return Normalized(ParseWaveImage(wave), 0.8f);
+    throw std::runtime_error("espeak-ng failed to speak \"" + kana + "\"");
 }
 
 SoundJob Ogg(const std::string& name, Audio (*make)(), float quality) {
