@@ -27,6 +27,7 @@
 #include "platform/playback.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
+#include "presentation/sound_cues.h"
 #include "resources/menu_resources.h"
 #include "screens/speed_tables.h"
 #include "screens/system_data.h"
@@ -251,9 +252,9 @@ int GameApp::RunApplication() {
     if (!InitInput(input)) return 1;
     started.input = true;
 
-    pending::ApplyBgmVolume(Settings.EnableBgm);
-    pending::ApplyVoiceVolume(Settings.EnableVoice);
-    pending::ApplySeVolume(Settings.EnableSe);
+    ApplyBgmVolume(Settings.EnableBgm);
+    ApplyVoiceVolume(Settings.EnableVoice);
+    ApplySeVolume(Settings.EnableSe);
     g_mainMenu.CheckRadioItem(CMD_MESSAGE_SLOW, CMD_MESSAGE_FASTEST, MessageSpeedCommand(MessageWait));
     SetMessageSpeed(MessageWait);
     g_mainMenu.CheckRadioItem(CMD_SKIP_NONE, CMD_SKIP_FASTEST, SkipSpeedCommand(MessageSkip));

@@ -6,10 +6,6 @@
 
 namespace pending {
 
-void ApplyBgmVolume(int) {}
-void ApplyVoiceVolume(int) {}
-void ApplySeVolume(int) {}
-
 void LoadSystemPicture() {}
 void ShowBrandLogo() {}
 

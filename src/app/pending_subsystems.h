@@ -10,11 +10,6 @@
 
 namespace pending {
 
-// Volume appliers.
-void ApplyBgmVolume(int on);
-void ApplyVoiceVolume(int on);
-void ApplySeVolume(int on);
-
 // Game data and the game.
 void LoadSystemPicture();
 void ShowBrandLogo();

@@ -4,8 +4,5 @@
 #include "script/script_node.h"
 
 ScriptNode* ExecuteTextLine(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteWav(ScriptNode& node) { return node.NextNode(); }
-ScriptNode* ExecuteVoi(ScriptNode& node, bool) { return node.NextNode(); }
-ScriptNode* ExecuteSoundEffect(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* WaitPageEnd(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteSed(ScriptNode& node) { return node.NextNode(); }
