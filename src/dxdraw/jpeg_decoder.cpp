@@ -21,6 +21,9 @@ struct JpegErrorManager {
 
 void JpegErrorExit(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
+    char text[JMSG_LENGTH_MAX + 1];
+    (*cinfo->err->format_message)(cinfo, text);
+    NoteDecodeFailure(std::string("libjpeg: ") + text);
     std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
@@ -131,7 +134,10 @@ bool DecodeJpeg(JpegDecompressor& d, std::span<const uint8_t> bytes, std::option
 }  // namespace
 
 std::optional<PackedDib> LoadJpegDib(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) return std::nullopt;
+    if (bytes.empty()) {
+        NoteDecodeFailure("no data");
+        return std::nullopt;
+    }
     try {
         JpegDecompressor decompressor;
         std::optional<PackedDib> dib;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "dxdraw/packed_dib.h"
 
@@ -15,6 +16,11 @@ std::optional<PackedDib> LoadJpegDib(std::span<const uint8_t> bytes);
 std::optional<PackedDib> LoadPngFromMemory(std::span<const uint8_t> bytes);
 // Strip images: 8-bit RGB, RGBA and grey, and palettes of 1, 4 and 8 bits.
 std::optional<PackedDib> LoadTiffDib(std::span<const uint8_t> bytes);
+
+// Why the last decode on this thread failed: the library's own message or what the engine refused.
+// Taking it clears it; empty when nothing was said.
+std::string TakeDecodeFailure();
+void NoteDecodeFailure(std::string reason);
 
 // 16 when any of the first n entries of a TIFF colour map is 256 or more (16-bit components), else 8.
 int TiffColormapBits(size_t n, const uint16_t* red, const uint16_t* green, const uint16_t* blue);

@@ -33,6 +33,7 @@ void ShowPngMessage(const char* message, const char* caption, platform::MessageI
 
 // Library callbacks: C frames lie between them and the setjmp, so they hold no C++ objects themselves.
 void OnPngError(png_structp png, png_const_charp message) {
+    NoteDecodeFailure(std::string("libpng: ") + message);
     ShowPngMessage(message, "libpng error", platform::MessageIcon::Error);
     png_longjmp(png, 1);
 }

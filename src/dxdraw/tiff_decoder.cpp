@@ -67,7 +67,9 @@ void TiffMemUnmap(thandle_t, void*, toff_t) {}
 void TiffErrorToDebug(const char* module, const char* format, va_list args) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    platform::DebugOutput(std::string("libtiff: ") + (module ? module : "") + ": " + text + "\n");
+    const std::string line = std::string("libtiff: ") + (module ? module : "") + ": " + text;
+    platform::DebugOutput(line + "\n");
+    NoteDecodeFailure(line);
 }
 
 struct TiffCloser {
@@ -167,7 +169,11 @@ void CopyRow(const uint8_t* in, size_t bytes, int32_t bitCount, uint8_t* out) {
 
 std::optional<PackedDib> DecodeTiff(TIFF* tif) {
     std::optional<TiffLayout> t = ReadLayout(tif);
-    if (!t) return std::nullopt;
+    if (!t) {
+        NoteDecodeFailure(
+            "a TIFF layout the engine does not read (tiled, planar, an unusual sample size, or too large)");
+        return std::nullopt;
+    }
     // One row as the library hands it must be exactly one DIB row's pixels.
     size_t scanline = static_cast<size_t>(TIFFScanlineSize64(tif));
     if (scanline == 0 || scanline != (size_t{t->width} * t->bitCount + 7) / 8) return std::nullopt;

@@ -226,6 +226,8 @@ def evil_packs(out_dir):
     write_pack(os.path.join(out_dir, "evil_k3_dotdot.saf"), 3, {"../evil.txt": b"evil\n"}, False, False)
     write_pack(os.path.join(out_dir, "evil_k6_dotdot_folder.saf"), 6, {"../evil.txt": b"evil\n"}, False, False)
     write_pack(os.path.join(out_dir, "evil_k4_dot_folder.saf"), 4, {"./x/../../evil.txt": b"evil\n"}, True, False)
+    write_pack(os.path.join(out_dir, "evil_k3_nul.saf"), 3, {"a\x00b.txt": b"evil\n"}, False, False)
+    write_pack(os.path.join(out_dir, "evil_k6_backslash.saf"), 6, {"ends\\": b"evil\n"}, False, False)
 
 
 def main():

@@ -109,13 +109,34 @@ TEST(PackTool, ExtractsChosenEntriesUnderTheirStoredNames) {
 }
 
 TEST(PackTool, RefusesNamesThatWouldLeaveTheDestination) {
-    for (const char* name : {"evil_k3_dotdot", "evil_k6_dotdot_folder", "evil_k4_dot_folder"}) {
+    for (const char* name :
+         {"evil_k3_dotdot", "evil_k6_dotdot_folder", "evil_k4_dot_folder", "evil_k3_nul", "evil_k6_backslash"}) {
         test_support::TempDir dest;
         std::string inner = dest.Path() + "/inner";
         fs::create_directories(inner);
         ToolRun run = RunTool({"pack", "extract", std::string(INDEPENDENT_PACKS) + "/" + name + ".saf", inner});
         ExpectOneLineRefusal(run, name);
         EXPECT_TRUE(TreeOf(dest.Path()).empty()) << name;
+    }
+}
+
+TEST(PackTool, ARefusedNameIsShownWholeWithTheReason) {
+    struct Case {
+        const char* pack;
+        std::string line;
+    } cases[] = {
+        {"evil_k3_nul", "refusing entry 'a\\x00b.txt': its name holds a NUL byte"},
+        {"evil_k6_backslash",
+         "refusing entry 'ends\\': its name holds a '\\', which would be part of a file name here"},
+        {"evil_k3_dotdot", "refusing entry '../evil.txt': its name has a '..' part, which would leave DEST"},
+    };
+    for (const Case& c : cases) {
+        test_support::TempDir dest;
+        ToolRun run = RunTool({"pack", "extract", std::string(INDEPENDENT_PACKS) + "/" + c.pack + ".saf", dest.Path()});
+        std::string line = c.line;
+        if (size_t at = line.find("DEST"); at != std::string::npos) line.replace(at, 4, dest.Path());
+        EXPECT_EQ(run.err, "orventis-tool: " + line + "\n") << c.pack;
+        EXPECT_EQ(run.exitCode, 1) << c.pack;
     }
 }
 

@@ -127,6 +127,33 @@ TEST(PictureTool, RefusesCleanly) {
     EXPECT_EQ(test_support::RunTool(ORVENTIS_TOOL, {"picture", png}).exitCode, 1);
 }
 
+TEST(PictureTool, AFailureSaysWhatTheDecoderFound) {
+    test_support::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"jpeg_without_image.jpg", std::string("\xFF\xD8\xFF\xE0garbage"),
+         "libjpeg: JPEG datastream contains no image"},
+        {"tiff_directory_past_end.tif", std::string("II*\0\x08\0\0\0", 8),
+         "libtiff: TIFFReadDirectory: Failed to read directory at offset 8"},
+        {"png_cut_in_header.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "libpng: Read Error: unexpected end of data"},
+        {"plain_text.txt", "hello", "not a picture the engine reads"},
+    };
+    for (const Case& c : cases) {
+        const std::string in = dir.Write(c.name, c.bytes);
+        test_support::ToolRun run = Picture(in, dir.Path() + "/out.bmp");
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        const std::string line = "orventis-tool: cannot decode picture " + in + ": " + c.reason + "\n";
+        EXPECT_TRUE(run.err.size() >= line.size() &&
+                    run.err.compare(run.err.size() - line.size(), line.size(), line) == 0)
+            << c.name << "\n"
+            << run.err;
+    }
+}
+
 TEST(PictureTool, TruncatedAndMutatedPicturesFailCleanly) {
     test_support::TempDir dir;
     std::mt19937 random(7);

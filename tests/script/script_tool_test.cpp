@@ -179,4 +179,29 @@ TEST_F(ScriptTool, ErrorsPrintTheEngineLineAndFail) {
     EXPECT_EQ(RunTool(dir_, "script run " + failing + " --branches").status, 1);
 }
 
+TEST_F(ScriptTool, LoopsAreStoppedAndRepeatedLabelsWarned) {
+    const std::string loop = dir_.Write("loop_for_ever.txt", "\n.LAB A\n.JMP A\n");
+    const std::string twice = dir_.Write("label_twice.txt", "あ\n\n.LAB A\nい\n\n.LAB a\nう\n\n.LAB B\n");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string lastOut;
+        std::string err;
+    } cases[] = {
+        {"script run " + loop + " --max-steps 5", 1, "3 5\n",
+         "orventis-tool: stopped after 5 steps: the scenario may loop for ever (--max-steps N sets the limit)\n"},
+        {"script run " + loop + " --max-steps 0", 1, "", "orventis-tool: bad --max-steps 0\n"},
+        {"script check " + twice, 0, "10 0 - 0\n",
+         "warning: label A at line 7 repeats the one at line 4, which jumps go to\n"},
+    };
+    for (const Case& c : cases) {
+        ToolResult tool = RunTool(dir_, c.arguments);
+        EXPECT_EQ(tool.status, c.status) << c.arguments;
+        EXPECT_EQ(tool.err, c.err) << c.arguments;
+        const size_t last = tool.out.rfind('\n', tool.out.size() >= 2 ? tool.out.size() - 2 : 0);
+        EXPECT_EQ(c.lastOut.empty() ? tool.out : tool.out.substr(last == std::string::npos ? 0 : last + 1), c.lastOut)
+            << c.arguments;
+    }
+}
+
 }  // namespace

@@ -14,6 +14,21 @@
 
 namespace {
 
+// An entry name for messages: control bytes (a NUL among them) written as \xNN.
+std::string ShownName(const std::string& cp932) {
+    std::string escaped;
+    for (unsigned char c : cp932) {
+        if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            escaped += hex;
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return platform::Cp932ToUtf8(escaped);
+}
+
 int UsageError() { return ToolFail(std::string("usage: orventis-tool ") + kPackUsage); }
 
 int Create(const std::vector<std::string>& args) {
@@ -63,22 +78,30 @@ int List(const std::vector<std::string>& args) {
     ArchiveHandle archive = OpenPack(args[0], &files, &error);
     if (!archive) return ToolFail(error);
     for (const PackFile& file : files)
-        std::printf("%s %u %u\n", platform::Cp932ToUtf8(file.path).c_str(), file.record->storedSize,
-                    file.record->unpackedSize);
+        std::printf("%s %u %u\n", ShownName(file.path).c_str(), file.record->storedSize, file.record->unpackedSize);
     return 0;
 }
 
-// DEST_DIR joined with the entry's folders; empty when a component would leave DEST_DIR.
-std::filesystem::path OutputPath(const std::string& dest, const std::string& entryPath) {
+// DEST_DIR joined with the entry's folders, or empty with the reason the name cannot be written there.
+std::filesystem::path OutputPath(const std::string& dest, const std::string& entryPath, std::string* reason) {
+    if (entryPath.find('\0') != std::string::npos) {
+        *reason = "its name holds a NUL byte";
+        return {};
+    }
     std::filesystem::path out(dest);
     std::string utf8 = platform::Cp932ToUtf8(entryPath);
     size_t start = 0;
     for (;;) {
         size_t slash = utf8.find('/', start);
         std::string part = utf8.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string::npos ||
-            part.find('\0') != std::string::npos)
-            return {};
+        if (part.find('\\') != std::string::npos) {
+            *reason = "its name holds a '\\', which would be part of a file name here";
+        } else if (part.empty()) {
+            *reason = "its name has an empty folder or file name";
+        } else if (part == "." || part == "..") {
+            *reason = "its name has a '" + part + "' part, which would leave " + dest;
+        }
+        if (!reason->empty()) return {};
         out /= part;
         if (slash == std::string::npos) return out;
         start = slash + 1;
@@ -86,9 +109,10 @@ std::filesystem::path OutputPath(const std::string& dest, const std::string& ent
 }
 
 int ExtractOne(Archive& archive, const PackFile& file, const std::string& dest) {
-    std::string shown = platform::Cp932ToUtf8(file.path);
-    std::filesystem::path out = OutputPath(dest, file.path);
-    if (out.empty()) return ToolFail("refusing entry '" + shown + "': it would leave " + dest);
+    std::string shown = ShownName(file.path);
+    std::string reason;
+    std::filesystem::path out = OutputPath(dest, file.path, &reason);
+    if (out.empty()) return ToolFail("refusing entry '" + shown + "': " + reason);
     // The entry is written by name: the name must lead back to this very record.
     int32_t count = 0;
     const ArchiveDirEntry* records = archive.GetDirectory(&count);

@@ -43,6 +43,7 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& in, std::string
 // The engine's loader for the picture's kind: JPEG and TIFF through their decoders, HBM into the 16-bit
 // surface that alone reads it, BMP and PNG through the 32-bit surface's load.
 RefPtr<Surface> Decode(const std::vector<uint8_t>& bytes) {
+    TakeDecodeFailure();
     if (StartsWith(bytes, "\xFF\xD8", 2)) return RefPtr<Surface>::Adopt(LoadJpegSurface(bytes));
     if (StartsWith(bytes, "II*\0", 4) || StartsWith(bytes, "MM\0*", 4)) {
         std::optional<PackedDib> dib = LoadTiffDib(bytes);
@@ -63,7 +64,11 @@ int PictureCommand(const std::vector<std::string>& args) {
     std::optional<std::vector<uint8_t>> bytes = ReadInput(args[0], &error);
     if (!bytes) return ToolFail(error);
     RefPtr<Surface> surface = Decode(*bytes);
-    if (!surface) return ToolFail("cannot decode picture " + args[0]);
+    if (!surface) {
+        std::string reason = platform::Cp932ToUtf8(TakeDecodeFailure());
+        return ToolFail("cannot decode picture " + args[0] + ": " +
+                        (reason.empty() ? "not a picture the engine reads" : reason));
+    }
     if (!surface->SaveBmp(args[1].c_str())) return ToolFail("cannot write " + args[1]);
     return 0;
 }

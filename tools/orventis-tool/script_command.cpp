@@ -1,5 +1,8 @@
 // script check|run: compile a scenario and dump its nodes, or run it with the engine's own commands.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +15,7 @@
 #include "script/text_script.h"
 #include "tool_commands.h"
 
-const char kScriptUsage[] = "script check FILE | script run FILE [--branches IV.TXT]";
+const char kScriptUsage[] = "script check FILE | script run FILE [--branches IV.TXT] [--max-steps N]";
 
 namespace {
 
@@ -38,20 +41,49 @@ std::string Field(const char* cp932) {
     return out;
 }
 
+constexpr long kDefaultMaxSteps = 10'000'000;
+
+class TracingScript : public TextScript {
+public:
+    explicit TracingScript(long maxSteps) : maxSteps_(maxSteps) {}
+    ScriptNode* NewNode() override;
+    struct StepLimitReached {};
+    // Counts one node; a scenario that loops for ever is stopped at the limit.
+    void Step() {
+        if (++steps_ > maxSteps_) throw StepLimitReached{};
+    }
+
+private:
+    long maxSteps_;
+    long steps_ = 0;
+};
+
 // Prints each node's line and kind as it runs.
 class TracingNode : public ScriptNode {
 public:
     using ScriptNode::ScriptNode;
     ScriptNode* Execute() override {
+        static_cast<TracingScript&>(Script()).Step();
         std::printf("%d %d\n", line, static_cast<int>(kind));
         return ScriptNode::Execute();
     }
 };
 
-class TracingScript : public TextScript {
-public:
-    ScriptNode* NewNode() override { return new TracingNode(*this); }
-};
+ScriptNode* TracingScript::NewNode() { return new TracingNode(*this); }
+
+// A label defined twice compiles, and jumps go to the first: each repeat is worth a warning.
+void WarnAboutRepeatedLabels(const TextScript& script) {
+    std::map<std::string, int32_t> first;
+    for (ScriptNode* node = script.FirstNode(); node; node = node->NextNode()) {
+        if (!node->Is(ScriptNodeKind::LAB) || !node->Argument(0)) continue;
+        std::string key = node->Argument(0);
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        auto [at, added] = first.emplace(key, node->line);
+        if (!added)
+            std::fprintf(stderr, "warning: label %s at line %d repeats the one at line %d, which jumps go to\n",
+                         Field(node->Argument(0)).c_str(), node->line, at->second);
+    }
+}
 
 // Runs step and turns an engine error into its report line on stderr.
 template <typename Step>
@@ -73,6 +105,7 @@ int Check(const std::string& path) {
     TextScript script;
     std::string name = platform::Utf8ToCp932(path);
     if (!RunReportingErrors([&] { script.Compile(text->c_str(), name.c_str()); })) return 1;
+    WarnAboutRepeatedLabels(script);
     for (ScriptNode* node = script.FirstNode(); node; node = node->NextNode()) {
         std::printf("%d %d %c %d", node->line, static_cast<int>(node->kind), node->op ? node->op : '-', node->page);
         for (int32_t i = 0; node->Argument(i); ++i) std::printf(" %s", Field(node->Argument(i)).c_str());
@@ -81,7 +114,7 @@ int Check(const std::string& path) {
     return 0;
 }
 
-int Run(const std::string& path, const std::optional<std::string>& branchesPath) {
+int Run(const std::string& path, const std::optional<std::string>& branchesPath, long maxSteps) {
     std::optional<std::string> text = ReadText(path);
     if (!text) return ToolFail("cannot read " + path);
     std::optional<std::string> branches;
@@ -89,15 +122,22 @@ int Run(const std::string& path, const std::optional<std::string>& branchesPath)
         branches = ReadText(*branchesPath);
         if (!branches) return ToolFail("cannot read " + *branchesPath);
     }
-    TracingScript script;
+    TracingScript script(maxSteps);
     std::string name = platform::Utf8ToCp932(path);
-    bool ok = RunReportingErrors([&] {
-        if (branches) script.LoadBranchTable(branches->c_str(), platform::Utf8ToCp932(*branchesPath).c_str());
-        script.Compile(text->c_str(), name.c_str());
-        // A game starts each run with an empty live table, as here.
-        LiveVariables.Clear();
-        script.Run(-1);
-    });
+    bool ok = false;
+    try {
+        ok = RunReportingErrors([&] {
+            if (branches) script.LoadBranchTable(branches->c_str(), platform::Utf8ToCp932(*branchesPath).c_str());
+            script.Compile(text->c_str(), name.c_str());
+            // A game starts each run with an empty live table, as here.
+            LiveVariables.Clear();
+            script.Run(-1);
+        });
+    } catch (const TracingScript::StepLimitReached&) {
+        std::fflush(stdout);
+        return ToolFail("stopped after " + std::to_string(maxSteps) +
+                        " steps: the scenario may loop for ever (--max-steps N sets the limit)");
+    }
     std::fflush(stdout);
     if (!ok) return 1;
     LiveVariables.ForEach([](const ScriptVariable& v) {
@@ -112,13 +152,19 @@ int ScriptCommand(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "check") return Check(args[1]);
     if (args.size() >= 2 && args[0] == "run") {
         std::optional<std::string> branches;
+        long maxSteps = kDefaultMaxSteps;
         for (size_t i = 2; i < args.size(); ++i) {
-            if (args[i] == "--branches" && i + 1 < args.size())
+            if (args[i] == "--branches" && i + 1 < args.size()) {
                 branches = args[++i];
-            else
+            } else if (args[i] == "--max-steps" && i + 1 < args.size()) {
+                char* end = nullptr;
+                maxSteps = std::strtol(args[++i].c_str(), &end, 10);
+                if (*end != '\0' || maxSteps <= 0) return ToolFail("bad --max-steps " + args[i]);
+            } else {
                 return UsageError();
+            }
         }
-        return Run(args[1], branches);
+        return Run(args[1], branches, maxSteps);
     }
     return UsageError();
 }
