@@ -70,6 +70,8 @@ public:
     // are shown, and no game frame runs; the loop ends when overlay answers false.
     virtual void RunModal(const std::function<bool()>& overlay) = 0;
 
+    // How many times the window has been drawn on the screen (the picture with the bar and any box).
+    virtual uint64_t ShownCount() const = 0;
     // Captures the picture as a PNG file.
     virtual bool CapturePicture(const std::string& path, std::string* error) = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/imgui_renderer_sdl.h"
 #include "platform/key_table_sdl.h"
 #include "platform/message_box.h"
+#include "platform/message_box_model.h"
 #include "platform/playback.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
@@ -191,6 +192,8 @@ public:
 
     void RunModal(const std::function<bool()>& overlay) override {
         ++modal_;
+        // The first frames are drawn with no input: the events that led here may all have been used.
+        settle_ = kSettleShows;
         struct Leave {
             int& depth;
             ~Leave() { --depth; }
@@ -208,6 +211,8 @@ public:
             Show();
         }
     }
+
+    uint64_t ShownCount() const override { return shown_; }
 
     bool CapturePicture(const std::string& path, std::string* error) override {
         if (readBack_ && !ReadBackPicture(error)) return false;
@@ -338,20 +343,20 @@ public:
     }
 
 private:
-    // A message box drawn in the window over the frozen picture.
+    // A message box drawn in the window over the frozen picture; its keys come through HandleEvent.
     MessageAnswer PresentMessageBox(const MessageBoxRequest& request) {
-        std::vector<MessageAnswer> answers = AnswersOf(request.buttons);
-        size_t defaultIndex = request.defaultButton >= 0 && static_cast<size_t>(request.defaultButton) < answers.size()
-                                  ? static_cast<size_t>(request.defaultButton)
-                                  : 0;
-        MessageAnswer escape = answers[defaultIndex];
-        for (MessageAnswer a : answers)
-            if (a == MessageAnswer::No || a == MessageAnswer::Cancel) escape = a;
+        MessageBoxModel box(request);
+        std::optional<MessageAnswer> answer;
+        struct Leave {
+            MessageBoxModel*& box;
+            std::optional<MessageAnswer>*& answer;
+            ~Leave() { box = nullptr, answer = nullptr; }
+        } leave{box_, boxAnswer_};
+        box_ = &box;
+        boxAnswer_ = &answer;
         std::string caption = Cp932ToUtf8(request.caption) + "###box";
         std::string text = Cp932ToUtf8(request.text);
         std::erase(text, '\r');
-        MessageAnswer answer = answers[defaultIndex];
-        bool first = true;
         RunModal([&]() {
             ImGuiIO& io = ImGui::GetIO();
             ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
@@ -361,24 +366,43 @@ private:
                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
             ImGui::TextUnformatted(text.c_str());
             ImGui::Spacing();
-            bool done = false;
-            for (size_t i = 0; i < answers.size(); ++i) {
+            for (size_t i = 0; i < box.Answers().size(); ++i) {
                 if (i > 0) ImGui::SameLine();
-                if (i == defaultIndex && first) ImGui::SetKeyboardFocusHere();
-                if (ImGui::Button(ButtonText(answers[i]), ImVec2(80, 0))) {
-                    answer = answers[i];
-                    done = true;
-                }
-            }
-            first = false;
-            if (!done && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-                answer = escape;
-                done = true;
+                bool focused = i == box.Focus();
+                if (focused) ImGui::PushStyleColor(ImGuiCol_Border, ImGui::GetStyleColorVec4(ImGuiCol_NavHighlight));
+                if (focused) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+                if (ImGui::Button(ButtonText(box.Answers()[i]), ImVec2(80, 0)) && !answer) answer = box.Press(i);
+                if (focused) ImGui::PopStyleVar(), ImGui::PopStyleColor();
             }
             ImGui::End();
-            return !done && !QuitSignalled();
+            return !answer && !QuitSignalled();
         });
-        return answer;
+        return answer.value_or(DefaultAnswer(request));
+    }
+
+    // Return and the keypad's Enter, Escape, Tab and the arrows, "y" and "n".
+    static std::optional<BoxKey> BoxKeyOf(const SDL_Keysym& key) {
+        switch (key.sym) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                return BoxKey::Return;
+            case SDLK_ESCAPE:
+                return BoxKey::Escape;
+            case SDLK_TAB:
+                return (key.mod & KMOD_SHIFT) ? BoxKey::Previous : BoxKey::Next;
+            case SDLK_RIGHT:
+            case SDLK_DOWN:
+                return BoxKey::Next;
+            case SDLK_LEFT:
+            case SDLK_UP:
+                return BoxKey::Previous;
+            case SDLK_y:
+                return BoxKey::Yes;
+            case SDLK_n:
+                return BoxKey::No;
+            default:
+                return std::nullopt;
+        }
     }
 
     static const char* ButtonText(MessageAnswer answer) {
@@ -565,6 +589,15 @@ private:
                 break;
             case SDL_KEYDOWN: {
                 if (ActivePlayback() || e.key.repeat) break;
+                if (box_) {
+                    std::optional<BoxKey> key = BoxKeyOf(e.key.keysym);
+                    if (key && !*boxAnswer_) *boxAnswer_ = box_->Key(*key);
+                    break;
+                }
+                if (popupOpen_ && e.key.keysym.sym == SDLK_ESCAPE) {
+                    closeMenu_ = true;
+                    break;
+                }
                 uint8_t key = KeyNumberOfScancode(e.key.keysym.scancode);
                 uint8_t mods = ModifiersOf(e.key.keysym.mod);
                 if (key && accelerators_ && MatchAccelerator(*accelerators_, key, mods)) {
@@ -613,8 +646,10 @@ private:
             case MenuItem::Kind::Popup:
                 if (ImGui::BeginMenu(MenuLabel(item.text, id).c_str(), !item.greyed)) {
                     for (const MenuItem& child : item.children) DrawMenuItem(child, takeCommands);
+                    bool close = closeMenu_;
+                    if (close) ImGui::CloseCurrentPopup();
                     ImGui::EndMenu();
-                    return true;
+                    return !close;
                 }
                 return false;
             case MenuItem::Kind::Item:
@@ -643,6 +678,7 @@ private:
             ImGui::Render();
         }
         popupOpen_ = false;
+        closeMenu_ = false;
         if (menuWasOpen_ != open) Show();
         menuWasOpen_ = open;
         // Commands run after the menu frame has ended: they may run frames or throw.
@@ -702,6 +738,7 @@ private:
         SDL_RenderCopy(renderer_, texture_, nullptr, &area);
         if (menuAttached_) imguiRenderer_->Render(ImGui::GetDrawData());
         SDL_RenderPresent(renderer_);
+        ++shown_;
     }
 
 public:
@@ -737,7 +774,11 @@ private:
     bool menuAttached_ = false;
     bool menuWasOpen_ = false;
     bool popupOpen_ = false;
-    int modal_ = 0;  // depth of the modal loops running
+    int modal_ = 0;                                      // depth of the modal loops running
+    MessageBoxModel* box_ = nullptr;                     // the box up in the window, while one is
+    std::optional<MessageAnswer>* boxAnswer_ = nullptr;  // where its keys put the answer
+    bool closeMenu_ = false;                             // Escape was pressed while a menu was open
+    uint64_t shown_ = 0;
     bool fullScreen_ = false;
     bool passDone_ = false;
     bool focusClick_ = false;
