@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,17 @@ namespace {
 
 void SetError(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
+}
+
+// Bytes the simulated disk still takes; negative when writes are not limited.
+int64_t g_diskSpace = -1;
+
+// How many of n bytes the simulated disk takes now.
+size_t TakeDiskSpace(size_t n) {
+    if (g_diskSpace < 0) return n;
+    size_t taken = std::min<uint64_t>(n, static_cast<uint64_t>(g_diskSpace));
+    g_diskSpace -= static_cast<int64_t>(taken);
+    return taken;
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -84,21 +96,27 @@ size_t File::Read(void* buffer, size_t n) {
 }
 
 size_t File::Write(const void* buffer, size_t n) {
+    const size_t allowed = TakeDiskSpace(n);
     size_t done = 0;
     const auto* in = static_cast<const uint8_t*>(buffer);
-    while (done < n) {
-        ssize_t put = pwrite(fd_, in + done, n - done, static_cast<off_t>(position_ + done));
+    while (done < allowed) {
+        ssize_t put = pwrite(fd_, in + done, allowed - done, static_cast<off_t>(position_ + done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) break;
         done += static_cast<size_t>(put);
     }
     position_ += done;
+    if (done == allowed && allowed < n) errno = ENOSPC;
     return done;
 }
 
 bool File::SetSize(uint64_t size) { return ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
 bool File::Sync() { return fsync(fd_) == 0; }
+
+void SimulateDiskSpace(std::optional<uint64_t> bytes) {
+    g_diskSpace = bytes ? static_cast<int64_t>(std::min<uint64_t>(*bytes, INT64_MAX)) : -1;
+}
 
 size_t PageSize() {
     static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -73,6 +74,10 @@ private:
 };
 
 size_t PageSize();
+
+// For tests: the disk takes only `bytes` more bytes of File::Write, then writes fail with ENOSPC as on a
+// full disk; nullopt lifts the limit.
+void SimulateDiskSpace(std::optional<uint64_t> bytes);
 
 // A file written beside its final path and renamed over it only by Commit, so that a failure or a crash
 // leaves the old file (or none) in place. Without Commit the temporary file is removed.

@@ -2,9 +2,86 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#include "base/byte_order.h"
 #include "base/misc.h"
+#include "base/ref_counted.h"
+#include "dxdraw/surfaces.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "presentation/backlog.h"
+#include "screens/save_slot_format.h"
+#include "screens/save_thumbnail.h"
 #include "script/presentation_state.h"
+#include "script/script_variables.h"
+
+namespace {
+
+constexpr const char kQuickSavePath[] = "save/quick.dat";
+
+// The first count bytes at offset into out; false when the file cannot be opened or is shorter.
+bool ReadSlotBytes(int fileNumber, uint64_t offset, uint8_t* out, size_t count) {
+    std::unique_ptr<platform::File> file =
+        platform::File::Open(SlotFilePath(fileNumber), platform::File::Mode::ReadExisting);
+    return file && file->ReadAt(offset, out, count) == count;
+}
+
+// A whole slot file no larger than any slot can be; nullopt when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadSlotFile(int fileNumber) {
+    std::unique_ptr<platform::File> file =
+        platform::File::Open(SlotFilePath(fileNumber), platform::File::Mode::ReadExisting);
+    uint64_t size = 0;
+    if (!file || !file->Size(&size)) return std::nullopt;
+    std::vector<uint8_t> bytes(std::min<uint64_t>(size, kSlotFileMaxBytes + 1));
+    bytes.resize(file->ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+SlotTime SavingTime() {
+    platform::LocalTime now = platform::LocalTimeNow();
+    return {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second, now.milliseconds};
+}
+
+// The running game's state as a slot keeps it: the page and the variables as the page began.
+SlotContents CurrentContents() {
+    SlotContents contents;
+    contents.page = CurrentPage;
+    std::memcpy(contents.states, ScreenStateRecords(), sizeof contents.states);
+    VariableSnapshot.ForEach([&](const ScriptVariable& variable) {
+        if (variable.type == 0) contents.variables.push_back({variable.name, variable.value.number});
+    });
+    return contents;
+}
+
+void ApplyContents(const SlotContents& contents) {
+    std::memcpy(ScreenStateRecords(), contents.states, sizeof contents.states);
+    if (TheBacklog) {
+        TheBacklog->Clear();
+        for (const std::string& text : contents.texts) TheBacklog->Append(text, std::string());
+    }
+    LiveVariables.Clear();
+    for (const SlotVariable& variable : contents.variables) LiveVariables.Set(variable.name.c_str(), variable.value);
+    SnapshotVariables();
+    StartPage = contents.page;
+}
+
+bool WriteChecked(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (!platform::WriteFileAtomic(path, bytes, &error)) {
+        DebugPrint("save: %.100s\n", error.c_str());
+        return false;
+    }
+    std::optional<std::vector<uint8_t>> back = platform::ReadWholeFile(path);
+    if (back && back->size() == bytes.size() && std::memcmp(back->data(), bytes.data(), bytes.size()) == 0) return true;
+    DebugPrint("save: %.100s reads back wrong\n", path.c_str());
+    return false;
+}
+
+}  // namespace
 
 std::string SlotFilePath(int fileNumber) {
     char path[32];
@@ -14,19 +91,85 @@ std::string SlotFilePath(int fileNumber) {
 
 int SaveSlotExists(int fileNumber) { return FileExists(SlotFilePath(fileNumber).c_str()); }
 
-// Stand-ins until the slot files land.
-int ReadSlotHeader(int, uint8_t*) { return 0; }
-SlotHeader DecodeSlotHeader(const uint8_t*) { return {}; }
-int ReadSlotThumbnail(int, uint8_t* thumbnail) {
+int ReadSlotHeader(int fileNumber, uint8_t* header) {
+    if (ReadSlotBytes(fileNumber, 0, header, kSlotHeaderBytes)) return 1;
+    std::memset(header, 0, kSlotHeaderBytes);
+    return 0;
+}
+
+SlotHeader DecodeSlotHeader(const uint8_t* header) {
+    SlotHeader out;
+    const uint8_t* t = header + kSlotTimeOffset;
+    out.time = {LoadLe16(t),     LoadLe16(t + 2),  LoadLe16(t + 4),  LoadLe16(t + 6),
+                LoadLe16(t + 8), LoadLe16(t + 10), LoadLe16(t + 12), LoadLe16(t + 14)};
+    std::string_view comment(reinterpret_cast<const char*>(header + kSlotCommentOffset),
+                             strnlen(reinterpret_cast<const char*>(header + kSlotCommentOffset), kSlotCommentBytes));
+    std::memcpy(out.comment, comment.data(), platform::CharBoundaryBefore(comment, kSlotCommentBytes - 1));
+    return out;
+}
+
+int ReadSlotThumbnail(int fileNumber, uint8_t* thumbnail) {
+    if (ReadSlotBytes(fileNumber, kSlotThumbnailOffset, thumbnail, kSlotThumbnailBytes) && IsThumbnailHeader(thumbnail))
+        return 1;
     std::memset(thumbnail, 0, kSlotThumbnailBytes);
     return 0;
 }
+
 int DeleteSlotFile(int fileNumber) { return std::remove(SlotFilePath(fileNumber).c_str()); }
-bool RewriteSlotComment(int, const char*) { return false; }
-int WriteSaveFile(const std::string&, const char*) { return 0; }
+
+bool RewriteSlotComment(int fileNumber, const char* comment) {
+    std::string path = SlotFilePath(fileNumber);
+    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
+    if (!bytes || bytes->size() < kSlotHeaderBytes) return false;
+    std::string_view text = comment ? comment : "";
+    std::memset(bytes->data() + kSlotCommentOffset, 0, kSlotCommentBytes);
+    std::memcpy(bytes->data() + kSlotCommentOffset, text.data(),
+                platform::CharBoundaryBefore(text, kSlotCommentBytes - 1));
+    std::string error;
+    if (platform::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                  &error))
+        return true;
+    DebugPrint("save: %.100s\n", error.c_str());
+    return false;
+}
+
+int WriteSaveFile(const std::string& path, const char* comment) {
+    std::vector<uint8_t> thumbnail(kSlotThumbnailBytes);
+    RefPtr<Surface> source = RefPtr<Surface>::Adopt(ThumbnailSource());
+    MakeThumbnail(source.Get(), thumbnail.data());
+    source.Reset();
+    std::optional<std::string> bytes = EncodeSlotFile(comment, SavingTime(), thumbnail.data(), CurrentContents());
+    if (!bytes) {
+        DebugPrint("save: the game state cannot be stored in %.100s\n", path.c_str());
+        return 0;
+    }
+    return WriteChecked(path, *bytes) ? 1 : 0;
+}
+
 int SaveToSlot(int fileNumber, const char* comment) { return WriteSaveFile(SlotFilePath(fileNumber), comment); }
-bool LoadSaveSlot(int) { return false; }
-int QuickSave() { return 0; }
+
+bool LoadSaveSlot(int fileNumber) {
+    std::optional<std::vector<uint8_t>> bytes = ReadSlotFile(fileNumber);
+    if (!bytes) return false;
+    std::optional<SlotContents> contents = DecodeSlotFile(*bytes);
+    if (!contents) {
+        DebugPrint("LoadSaveSlot: file %d is damaged\n", fileNumber);
+        ErrorBox(MainWindow, "ロード", "%d番のデータは壊れているため、ロードできません。", fileNumber);
+        return false;
+    }
+    ApplyContents(*contents);
+    return true;
+}
+
+int QuickSave() {
+    if (!WriteSaveFile(kQuickSavePath, "")) return 0;
+    std::string last = SlotFilePath(kLastQuickSaveFile);
+    if (FileExists(last.c_str()) && std::remove(last.c_str()) != 0) return 0;
+    // A rename that never replaces: a gap stops nothing, and a file that did not move keeps its place.
+    for (int n = kLastQuickSaveFile - 1; n >= kFirstQuickSaveFile; --n)
+        platform::RenameNoReplace(SlotFilePath(n), SlotFilePath(n + 1));
+    return platform::RenameNoReplace(kQuickSavePath, SlotFilePath(kFirstQuickSaveFile)) ? 1 : 0;
+}
 
 int FindNewestQuickSave() {
     for (int n = kFirstQuickSaveFile; n <= kLastQuickSaveFile; ++n)
