@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "app/game_main.h"
+#include "app/settings.h"
 #include "choice_scene.h"
 #include "display/display_globals.h"
 #include "display/layer.h"
@@ -16,6 +18,9 @@
 #include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "script/presentation_state.h"
+#include "sound/sound.h"
+#include "sound/sound_fixtures.h"
+#include "sound/stream.h"
 
 namespace choices_test {
 namespace {
@@ -171,6 +176,36 @@ TEST_F(EndingTest, AMissingEndingPictureRaisesTheLoaderError) {
     std::filesystem::remove(dir.Path() + "/ed05.bmp");
     ScriptNode* node = Compile(".END\n", ScriptNodeKind::END);
     EXPECT_THROW(ExecuteEnding(*node), ExceptionHandle);
+    EXPECT_EQ(CreditsSprite(), nullptr);
+}
+
+TEST_F(EndingTest, MusicPlayingAtTheLastPictureFadesInFortyStepsAndStops) {
+    sound_test::NullSound sound;
+    dir.Write("bgm.ogg", sound_test::SineOgg(1, 22050, 22050, 440.0));
+    Settings.BgmVolume = 100;  // level 25
+    ASSERT_EQ(PlayStreamSound(ScriptArchive, "bgm.ogg", 0, 1, 4096, VolumeToAttenuation(25), 0), 0);
+    std::vector<int32_t> volumes;  // from the end of the last picture on
+    bool lastShown = false, lastDone = false;
+    onFrame = [&](int) {
+        SpriteNode* s = CreditsSprite();
+        if (s && s->GetSurface() && SurfacePixel(s->GetSurface(), 0, 0) == 0x808080) {
+            if (s->Blend().level == 255) lastShown = true;
+            if (s->Blend().level == 0 && lastShown) lastDone = true;
+        }
+        if (!lastDone) return;
+        SoundLockGuard lock;
+        SoundChannel* channel = GetSoundChannel(0);
+        volumes.push_back(channel && channel->buffer ? channel->buffer->Volume() : 1);
+    };
+    PlayCredits();
+    EXPECT_EQ(GetSoundChannelState(0), 0);
+    // The frame of the last picture's fade, then 40 steps of 100 ms (10 frames each).
+    ASSERT_EQ(volumes.size(), 1u + 400u);
+    EXPECT_EQ(volumes.front(), VolumeToAttenuation(25));
+    for (size_t i = 1; i < volumes.size(); ++i) EXPECT_LE(volumes[i], volumes[i - 1]) << i;
+    EXPECT_EQ(volumes[10], VolumeToAttenuation(25));
+    EXPECT_EQ(volumes[11], VolumeToAttenuation(24));  // 25 - 0.625, after the first 100 ms
+    EXPECT_EQ(volumes.back(), VolumeToAttenuation(0));
     EXPECT_EQ(CreditsSprite(), nullptr);
 }
 
