@@ -15,7 +15,6 @@
 #include "display/screen.h"
 #include "display/sprite_node.h"
 #include "dxdraw/surfaces.h"
-#include "presentation/choices_pending.h"
 #include "presentation/commands.h"
 #include "presentation/message_window.h"
 #include "presentation/picture_loader.h"
@@ -83,7 +82,7 @@ private:
 // The music fades away in steps of at least 100 ms, then the channel stops.
 void FadeOutMusic() {
     if (GetSoundChannelState(kMusicChannel) != 1) return;
-    double volume = choices_pending::MusicLevel();
+    double volume = MusicLevel();
     const double step = volume * 0.025;
     Stopwatch watch;
     watch.Start();
