@@ -27,6 +27,7 @@
 #include "platform/playback.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
+#include "presentation/game_session.h"
 #include "presentation/sound_cues.h"
 #include "resources/menu_resources.h"
 #include "screens/speed_tables.h"
@@ -143,7 +144,7 @@ void GameMainLoop() {
         PreloadSystemSounds();
         AttachRootACT(0, MakeACT(QuitKeyAction, nullptr));
         AttachRootACT(15, MakeACT(FrameCounterAction, nullptr));
-        pending::LoadSystemPicture();
+        LoadSystemPicture();
         FontNameList = platform::ListJapaneseFontFamilies();
         SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));
         mkdir("save", 0777);
@@ -163,7 +164,7 @@ void GameMainLoop() {
                 DebugPrint("Reset Start\n");
             else
                 DebugPrint("Load Start (number=%d)\n", startMode - 2);
-            startMode = pending::RunGameSession("_start.txt", startMode);
+            startMode = RunGameSession("_start.txt", startMode);
             StopAllChannels();
             CheckLeak(TokenPool, 567);
             CheckLeak(ArgumentPool, 571);

@@ -11,11 +11,10 @@
 namespace pending {
 
 // Game data and the game.
-void LoadSystemPicture();
 void ShowBrandLogo();
-// One game run; answers the next start mode. Until the game lands it runs frames until the player
-// quits (0 is never answered, so only a quit ends it) and turns a title or load request into a restart.
-int RunGameSession(const char* startScript, int startMode);
+// The title screen: -1 back to the title, 0 exit, 1 a new game, n >= 2 load slot index n - 2. Until
+// the title lands it answers a new game.
+int RunTitleMenu();
 
 // Dialogs and screens opened from the menu.
 int ShowSaveLoadDialog(int mode);  // slot, or -1 when cancelled

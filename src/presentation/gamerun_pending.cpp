@@ -6,11 +6,15 @@
 #include "base/misc.h"
 #include "dxdraw/dxdraw.h"
 #include "dxdraw/surfaces.h"
+#include "script/presentation_state.h"
 
 namespace gamerun_pending {
 
 void BuildMessagePanel() {}
 void DestroyMessagePanel() {}
+void OpenMessageWindow() {}
+void ClearText() {}
+void TypeText(const std::string&) {}
 void CloseMessageWindow() {}
 void CloseMessageWindowAtOnce() {}
 
@@ -31,5 +35,14 @@ void ApplyPictureChange() {}
 void PlayMusicOrVoice(int, const char*, int) {}
 void PlaySoundEffect(int, const char*, bool) {}
 void ClearChannelCues() {}
+
+void ReadSystemData() {}
+namespace {
+int g_systemDataWrites = 0;
+}  // namespace
+
+void WriteSystemData() { ++g_systemDataWrites; }
+int SystemDataWrites() { return g_systemDataWrites; }
+void LoadSaveSlot(int) { StartPage = -1; }
 
 }  // namespace gamerun_pending

@@ -82,6 +82,7 @@ int GuiScript::Run(int32_t page) {
     int result = 0;
     {
         GameScene scene;
+        ScriptExceptionCatcher catcher;  // menu requests reach the run loop
         scene.RestoreScreenState();
         result = TextScript::Run(page);
     }

@@ -3,6 +3,5 @@
 #include "presentation/commands.h"
 #include "script/script_node.h"
 
-ScriptNode* ExecuteTextLine(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* WaitPageEnd(ScriptNode& node) { return node.NextNode(); }
 ScriptNode* ExecuteSed(ScriptNode& node) { return node.NextNode(); }

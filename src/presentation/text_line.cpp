@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "app/frame.h"
 #include "base/misc.h"
 #include "platform/text_encoding.h"
+#include "presentation/backlog.h"
 #include "presentation/commands.h"
 #include "presentation/gamerun_pending.h"
 #include "presentation/gui_script.h"
 #include "screens/speed_tables.h"
+#include "screens/system_data.h"
 #include "script/presentation_state.h"
 
 namespace {
@@ -50,6 +53,42 @@ std::string SubstituteNames(const char* text, const char* family, const char* gi
         if (!room) break;
     }
     return out;
+}
+
+namespace {
+
+bool IsVoice(const ScriptNode* node) { return node && node->Is(ScriptNodeKind::VOI); }
+
+// A voice written right before or after a text line plays with it: the one before, else the one after.
+void PlayAdjacentVoice(ScriptNode& node) {
+    if (IsVoice(node.PrevNode()))
+        static_cast<GuiScriptNode*>(node.PrevNode())->PlayBesideTextLine();
+    else if (IsVoice(node.NextNode()))
+        static_cast<GuiScriptNode*>(node.NextNode())->PlayBesideTextLine();
+}
+
+// The voice the backlog replays with the line: the one before (none when it is "00"), else the one after.
+std::string BacklogVoice(const ScriptNode& node) {
+    const ScriptNode* voice = IsVoice(node.PrevNode()) ? node.PrevNode() : node.NextNode();
+    if (!IsVoice(voice)) return {};
+    const char* name = voice->Argument(0);
+    if (!name || std::strcmp(name, "00") == 0) return {};
+    return name;
+}
+
+}  // namespace
+
+ScriptNode* ExecuteTextLine(ScriptNode& node) {
+    gamerun_pending::ApplyPictureChange();
+    gamerun_pending::OpenMessageWindow();
+    PlayAdjacentVoice(node);
+    gamerun_pending::ClearText();
+    WaitTick();
+    std::string text = SubstituteNames(node.Argument(0), SystemData.familyName, SystemData.givenName);
+    if (TheBacklog) TheBacklog->Append(text, BacklogVoice(node));
+    TextShown = 1;  // also when a menu request leaves the typing
+    gamerun_pending::TypeText(text);
+    return node.NextNode();
 }
 
 void CheckFontChange(void*) {

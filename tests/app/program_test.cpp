@@ -54,6 +54,7 @@ public:
     void MakePacks(const std::string& folder = "",
                    std::vector<const char*> packs = {"system.saf", "script.saf", "sound.saf"}) const {
         dir_.Write("content/readme.txt", "data");
+        WriteTitle("content/");
         if (withSystemSounds_) {
             dir_.Write("content/SUBMIT.WAV", TinyWave());
             dir_.Write("content/CANCEL.WAV", TinyWave());
@@ -65,6 +66,13 @@ public:
                                   "' '" + dir_.Path() + "/content' >/dev/null";
             ASSERT_EQ(std::system(command.c_str()), 0);
         }
+    }
+    // The least a game needs: the system picture, a branch table and a start script that shows text
+    // page after page until the player quits.
+    void WriteTitle(const std::string& folder) const {
+        dir_.Write(folder + "SYSTEM.bmp", TinyBitmap());
+        dir_.Write(folder + "iv.txt", "END_N\n");
+        dir_.Write(folder + "_start.txt", "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n");
     }
     std::string Path(const std::string& name) const { return dir_.Path() + "/bin/" + name; }
     void Write(const std::string& name, const std::string& text) const { dir_.Write("bin/" + name, text); }
@@ -103,6 +111,13 @@ private:
         using namespace std::string_literals;
         return "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"
                "data\x04\0\0\0\x80\x80\x80\x80"s;
+    }
+
+    // A 1 x 1 black 24-bit BMP.
+    static std::string TinyBitmap() {
+        using namespace std::string_literals;
+        return "BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0"
+               "\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"s;
     }
 
     bool withSystemSounds_;
@@ -170,7 +185,7 @@ TEST(Program, DataFolderChoice) {
 
     ProgramFolder folders(false);
     folders.MakePacks("", {"system.saf"});
-    folders.Write("script/data/_start.txt", "");
+    folders.WriteTitle("bin/script/data/");
     std::filesystem::create_directories(folders.Path("script/sound"));
     EXPECT_EQ(folders.Start(quit).exitCode, 0);        // the plain folders stand in for the packs
     EXPECT_EQ(folders.Start(quit, "-A").exitCode, 1);  // -A asks for the packs, which are missing
@@ -186,7 +201,8 @@ TEST(Program, DataNamesAreFoundWithoutRegardToCase) {
 
     ProgramFolder folders(false);
     folders.MakePacks("", {"System.SAF"});
-    folders.Write("SCRIPT/Data/_START.TXT", "");
+    folders.Write("SCRIPT/Data/_START.TXT", "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n");
+    folders.Write("SCRIPT/Data/IV.TXT", "END_N\n");
     std::filesystem::create_directories(folders.Path("Script/SOUND"));
     EXPECT_EQ(folders.Start(quit).exitCode, 0);
 }

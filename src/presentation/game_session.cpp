@@ -1,0 +1,127 @@
+#include "presentation/game_session.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/game_main.h"
+#include "app/pending_subsystems.h"
+#include "base/misc.h"
+#include "dxdraw/surfaces.h"
+#include "presentation/backlog.h"
+#include "presentation/gamerun_pending.h"
+#include "presentation/gui_script.h"
+#include "presentation/scene.h"
+#include "presentation/screen_state.h"
+#include "resources/menu_resources.h"
+#include "screens/seen_lists.h"
+#include "screens/system_data.h"
+#include "script/presentation_state.h"
+#include "script/script_variables.h"
+
+namespace {
+
+struct FreeText {
+    void operator()(char* text) const { std::free(text); }
+};
+using ScriptText = std::unique_ptr<char, FreeText>;
+
+// RunningScript names the game while it lives.
+class RunningScriptScope {
+public:
+    explicit RunningScriptScope(GuiScript& script) { RunningScript = &script; }
+    ~RunningScriptScope() { RunningScript = nullptr; }
+    RunningScriptScope(const RunningScriptScope&) = delete;
+    RunningScriptScope& operator=(const RunningScriptScope&) = delete;
+};
+
+// The per-game lists: empty at the start of a game, gone with it, with the screen states cleared.
+class GameLists {
+public:
+    explicit GameLists(GuiScript& script) : script_(script) {
+        script_.seenScenes.Clear();
+        ClearScreenStates();
+        TheBacklog = &backlog_;
+        SeenPictures = &seenPictures_;
+    }
+    ~GameLists() {
+        script_.seenScenes.Clear();
+        ClearScreenStates();
+        TheBacklog = nullptr;
+        SeenPictures = nullptr;
+    }
+    GameLists(const GameLists&) = delete;
+    GameLists& operator=(const GameLists&) = delete;
+
+private:
+    GuiScript& script_;
+    Backlog backlog_;
+    SeenPictureList seenPictures_;
+};
+
+void MarkGameCleared() {
+    SystemData.readPages[kClearedPageBit / 8] |= static_cast<uint8_t>(0x80 >> (kClearedPageBit % 8));
+}
+
+// The page a new game starts after: the first node, or the page break before "PRSK" when the player
+// skips the prologue.
+int32_t NewGameStartPage(GuiScript& script) {
+    if (!SkipPrologue) return -1;
+    SkipPrologue = 0;
+    ScriptNode* label = script.FindLabel("PRSK");
+    if (!label) RaiseError(script.FileName().c_str(), 0, 0, "ラベルが見つかりません。[%s]", "PRSK");
+    return label->page;
+}
+
+// The title (unless a slot was asked for), then the scenario. Answers as RunGameSession.
+int PlayGame(GuiScript& script, int request) {
+    SetGreyed({CMD_BACK_TO_TITLE}, false);
+    SkipPrologue = 0;
+    if (request < 2) {
+        int title = pending::RunTitleMenu();
+        if (title == -1) return 1;
+        if (title == 0) return 0;
+        request = title == 1 ? 0 : title;
+    }
+    ClearScreenStates();
+    SetGreyed({CMD_BACK_TO_TITLE, CMD_LOAD}, false);
+    if (request >= 2)
+        gamerun_pending::LoadSaveSlot(request - 1);
+    else
+        StartPage = NewGameStartPage(script);
+    ReplayMode = 0;
+    int answer = script.Run(StartPage);
+    if (GetOperandValue("REPR", 0) != 0) MarkGameCleared();
+    return answer;
+}
+
+}  // namespace
+
+int RunGameSession(const char* scriptName, int request) {
+    GuiScript script;
+    RunningScriptScope running(script);
+    {
+        ScriptText branches(LoadScriptText("iv.txt"));
+        script.LoadBranchTable(branches.get(), "iv.txt");
+    }
+    ScriptText text(LoadScriptText(scriptName));
+    script.Compile(text.get(), scriptName);
+    LiveVariables.Clear();
+    int answer = 0;
+    ExceptionHandle held;
+    bool failed = false;
+    {
+        GameLists lists(script);
+        gamerun_pending::ReadSystemData();
+        try {
+            answer = PlayGame(script, request);
+        } catch (const ExceptionHandle& e) {
+            held = e;
+            failed = true;
+        }
+        gamerun_pending::WriteSystemData();
+    }
+    if (failed) throw held;
+    return answer;
+}
+
+void LoadSystemPicture() { SystemPicture = gamerun_pending::LoadPicture(SystemArchive, "SYSTEM", 0); }

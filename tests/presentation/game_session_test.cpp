@@ -1,0 +1,150 @@
+#include "presentation/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include "app/menu_request.h"
+#include "base/misc.h"
+#include "dxdraw/surfaces.h"
+#include "game_fixture.h"
+#include "platform/block_pool.h"
+#include "presentation/backlog.h"
+#include "presentation/gamerun_pending.h"
+#include "presentation/gui_script.h"
+#include "presentation/scene.h"
+#include "screens/seen_lists.h"
+#include "screens/system_data.h"
+#include "script/presentation_state.h"
+
+namespace presentation_test {
+namespace {
+
+// Text page after page until something ends the run.
+constexpr char kLoopingScenario[] = "あ\n\n.LAB LOOP\nい\n\n.JMP LOOP\n";
+
+bool ClearedBit() { return (SystemData.readPages[kClearedPageBit / 8] & 0x01) != 0; }
+
+class GameSessionTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        SystemData = SystemDataRecord{};
+        QuitRequested = 0;
+    }
+    void TearDown() override {
+        QuitRequested = 0;
+        GameFixture::TearDown();
+    }
+    // Nothing of the game is left after a run, whichever way it ended.
+    void ExpectNothingLeft() {
+        EXPECT_EQ(RunningScript, nullptr);
+        EXPECT_EQ(TheBacklog, nullptr);
+        EXPECT_EQ(SeenPictures, nullptr);
+        EXPECT_EQ(RootLayer, nullptr);
+        EXPECT_EQ(TheMessagePanel, nullptr);
+        EXPECT_EQ(GuiNodePool.Live(), 0u);
+        EXPECT_EQ(TokenPool.Live(), 0u);
+        EXPECT_EQ(ArgumentPool.Live(), 0u);
+    }
+};
+
+TEST_F(GameSessionTest, ScenarioEndEndsTheProgram) {
+    WriteScenario("あ\n");
+    int writes = gamerun_pending::SystemDataWrites();
+    bool runningDuringGame = false;
+    onFrame = [&](int) { runningDuringGame = RunningScript != nullptr && TheBacklog != nullptr; };
+    EXPECT_EQ(RunGameSession("_start.txt", 0), 0);
+    EXPECT_TRUE(runningDuringGame);
+    EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+    ExpectNothingLeft();
+}
+
+// A menu request during the game becomes the run's answer: back to the title, or load a slot.
+TEST_F(GameSessionTest, MenuRequestsEndTheRunWithTheirAnswers) {
+    struct Case {
+        int32_t request;
+        int32_t slot;
+        int answer;
+    };
+    for (Case c : {Case{1, 0, 1}, Case{2, 4, 6}, Case{2, 0, 2}}) {
+        WriteScenario(kLoopingScenario);
+        LoadSlotIndex = c.slot;
+        int writes = gamerun_pending::SystemDataWrites();
+        onFrame = [&](int frame) {
+            if (frame == 5) MenuRequest = c.request;
+        };
+        frames = 0;
+        EXPECT_EQ(RunGameSession("_start.txt", 0), c.answer) << c.request;
+        EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(GameSessionTest, QuitPassesThroughAfterTheSystemDataAreWritten) {
+    WriteScenario(kLoopingScenario);
+    int writes = gamerun_pending::SystemDataWrites();
+    onFrame = [&](int frame) {
+        if (frame == 5) QuitRequested = 1;
+    };
+    try {
+        RunGameSession("_start.txt", 0);
+        FAIL() << "the quit was lost";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_TRUE(e.IsQuiet());
+    }
+    EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+    ExpectNothingLeft();
+}
+
+TEST_F(GameSessionTest, RunErrorPassesThroughAfterTheSystemDataAreWritten) {
+    WriteScenario("あ\n\n.JMP NOWHERE\n");
+    int writes = gamerun_pending::SystemDataWrites();
+    try {
+        RunGameSession("_start.txt", 0);
+        FAIL() << "no error";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_FALSE(e.IsQuiet());
+        EXPECT_STREQ(e.source, "_start.txt");
+    }
+    EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+    ExpectNothingLeft();
+}
+
+TEST_F(GameSessionTest, ClearedGameSetsTheLastReadBit) {
+    WriteScenario(".PST REPR = 0\nあ\n");
+    RunGameSession("_start.txt", 0);
+    EXPECT_FALSE(ClearedBit());
+    WriteScenario(".PST REPR = 1\nあ\n");
+    RunGameSession("_start.txt", 0);
+    EXPECT_TRUE(ClearedBit());
+    WriteScenario(".PST REPR = 0\nあ\n");
+    RunGameSession("_start.txt", 0);
+    EXPECT_TRUE(ClearedBit());  // left as it was
+}
+
+TEST_F(GameSessionTest, MissingBranchTableOrScriptRaisesTheScriptMessage) {
+    for (const char* missing : {"iv.txt", "_start.txt"}) {
+        WriteScenario("あ\n");
+        std::remove((dir.Path() + "/" + missing).c_str());
+        try {
+            RunGameSession("_start.txt", 0);
+            FAIL() << missing;
+        } catch (const ExceptionHandle& e) {
+            EXPECT_EQ(std::string(e.message), std::string("Script: file not found '") + missing + "'");
+        }
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(GameSessionTest, SystemPictureComesFromTheSystemArchive) {
+    WritePicture("SYSTEM", 4, 2, 0x123456);
+    LoadSystemPicture();
+    ASSERT_NE(SystemPicture, nullptr);
+    EXPECT_EQ(SystemPicture->Width(), 4);
+    SystemPicture->Release();
+    SystemPicture = nullptr;
+    std::remove((dir.Path() + "/SYSTEM.bmp").c_str());
+    EXPECT_THROW(LoadSystemPicture(), ExceptionHandle);
+}
+
+}  // namespace
+}  // namespace presentation_test
