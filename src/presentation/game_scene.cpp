@@ -1,6 +1,7 @@
 #include "presentation/game_scene.h"
 
 #include "app/game_main.h"
+#include "app/settings.h"
 #include "display/display_globals.h"
 #include "display/layer.h"
 #include "display/layer_node.h"
@@ -8,8 +9,10 @@
 #include "display/sprite_node.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/gamerun_pending.h"
+#include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
+#include "presentation/text_layer.h"
 #include "script/presentation_state.h"
 #include "sound/sound.h"
 
@@ -44,7 +47,20 @@ void ShowPlainPicture(uint32_t colour) {
     PictureSprite->AddDirtyBits(DIRTY_SHOWN);
 }
 
+// The message window at the bottom of the screen, hidden until the first text line.
+void BuildMessagePanel() {
+    TheMessagePanel = new MessagePanel(800, 200, 24, 40, 44, 16);
+    TheMessagePanel->SetPosition(0, 400);
+    TheMessagePanel->Text()->SetFont(32, 3, MessageFontFace());
+    TheMessagePanel->Hide();
+    TheMessagePanel->SetGlyphSpeedPercent(10);
+    LayerGroup[kMessageGroupIndex]->AddChild(TheMessagePanel);
+    ApplyWindowColour(Settings);
+}
+
 }  // namespace
+
+const char* MessageFontFace() { return Settings.FontName[0] ? Settings.FontName : nullptr; }
 
 GameScene::GameScene() {
     try {
@@ -73,7 +89,7 @@ void GameScene::Build() {
     PictureChangeFlags = kSlowFadePending;
     BlackPlane = NewHiddenPlane(kBlack);
     WhitePlane = NewHiddenPlane(kWhite);
-    gamerun_pending::BuildMessagePanel();
+    BuildMessagePanel();
 }
 
 void GameScene::RestoreScreenState() {
@@ -105,7 +121,8 @@ void GameScene::RestoreScreenState() {
 }
 
 void GameScene::TakeDown() {
-    gamerun_pending::DestroyMessagePanel();
+    if (TheMessagePanel) TheMessagePanel->Destroy();
+    TheMessagePanel = nullptr;
     // A plane's surface is its reference count: the last release destroys the node.
     if (BlackPlane) BlackPlane->Release();
     if (WhitePlane) WhitePlane->Release();

@@ -17,3 +17,6 @@ private:
     void Build();
     void TakeDown();
 };
+
+// The face of the message font in the settings; null (the default face) when none is set.
+const char* MessageFontFace();

@@ -8,11 +8,12 @@
 #include "base/misc.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/backlog.h"
-#include "presentation/gamerun_pending.h"
 #include "presentation/gui_script.h"
+#include "presentation/picture_loader.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
 #include "resources/menu_resources.h"
+#include "screens/save_slots.h"
 #include "screens/seen_lists.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
@@ -38,13 +39,13 @@ public:
 class GameLists {
 public:
     explicit GameLists(GuiScript& script) : script_(script) {
-        script_.seenScenes.Clear();
+        ClearSeenScenes(script_.seenScenes);
         ClearScreenStates();
         TheBacklog = &backlog_;
         SeenPictures = &seenPictures_;
     }
     ~GameLists() {
-        script_.seenScenes.Clear();
+        ClearSeenScenes(script_.seenScenes);
         ClearScreenStates();
         TheBacklog = nullptr;
         SeenPictures = nullptr;
@@ -84,10 +85,8 @@ int PlayGame(GuiScript& script, int request) {
     }
     ClearScreenStates();
     SetGreyed({CMD_BACK_TO_TITLE, CMD_LOAD}, false);
-    if (request >= 2)
-        gamerun_pending::LoadSaveSlot(request - 1);
-    else
-        StartPage = NewGameStartPage(script);
+    // A slot that cannot be loaded (gone, or damaged: its box was shown) starts a new game instead.
+    if (request < 2 || !LoadSaveSlot(request - 1)) StartPage = NewGameStartPage(script);
     ReplayMode = 0;
     int answer = script.Run(StartPage);
     if (GetOperandValue("REPR", 0) != 0) MarkGameCleared();
@@ -111,17 +110,17 @@ int RunGameSession(const char* scriptName, int request) {
     bool failed = false;
     {
         GameLists lists(script);
-        gamerun_pending::ReadSystemData();
+        ReadSystemData(script.seenScenes, *SeenPictures);
         try {
             answer = PlayGame(script, request);
         } catch (const ExceptionHandle& e) {
             held = e;
             failed = true;
         }
-        gamerun_pending::WriteSystemData();
+        WriteSystemData(script.seenScenes, *SeenPictures);
     }
     if (failed) throw held;
     return answer;
 }
 
-void LoadSystemPicture() { SystemPicture = gamerun_pending::LoadPicture(SystemArchive, "SYSTEM", 0); }
+void LoadSystemPicture() { SystemPicture = LoadPicture(SystemArchive, "SYSTEM", 0); }

@@ -4,9 +4,12 @@
 #include "app/game_main.h"
 #include "archive/archive.h"
 #include "base/misc.h"
+#include "presentation/act_runner.h"
 #include "presentation/commands.h"
 #include "presentation/game_scene.h"
 #include "presentation/gamerun_pending.h"
+#include "presentation/message_window.h"
+#include "presentation/scene.h"
 #include "script/presentation_state.h"
 
 namespace {
@@ -70,6 +73,20 @@ ScriptNode* Dispatch(GuiScriptNode& node) {
     }
 }
 
+void CloseMessageWindowAtOnce() {
+    if (!TheMessagePanel) return;
+    int32_t kind = TheMessagePanel->AnimationKind();
+    TheMessagePanel->SetAnimationKind(WINDOW_AT_ONCE);
+    try {
+        ActPtr close(TheMessagePanel->MakeCloseAct());
+        RunActToEnd(close.get());
+    } catch (...) {
+        TheMessagePanel->SetAnimationKind(kind);
+        throw;
+    }
+    TheMessagePanel->SetAnimationKind(kind);
+}
+
 }  // namespace
 
 ScriptNode* GuiScript::NewNode() { return new GuiScriptNode(*this); }
@@ -99,7 +116,7 @@ int GuiScript::Run(int32_t page) {
 
 intptr_t GuiScript::Notify(int32_t code, intptr_t data, intptr_t) {
     if (code == kNotifyCloseWindow) {
-        gamerun_pending::CloseMessageWindowAtOnce();
+        CloseMessageWindowAtOnce();
         StopAllChannels();
         gamerun_pending::ClearChannelCues();
         return 1;

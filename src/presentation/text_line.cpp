@@ -5,10 +5,15 @@
 #include "app/frame.h"
 #include "base/misc.h"
 #include "platform/text_encoding.h"
+#include "presentation/act_runner.h"
 #include "presentation/backlog.h"
 #include "presentation/commands.h"
+#include "presentation/game_scene.h"
 #include "presentation/gamerun_pending.h"
 #include "presentation/gui_script.h"
+#include "presentation/message_window.h"
+#include "presentation/scene.h"
+#include "presentation/text_layer.h"
 #include "screens/speed_tables.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
@@ -76,19 +81,80 @@ std::string BacklogVoice(const ScriptNode& node) {
     return name;
 }
 
+void OpenMessageWindow() {
+    if (TheMessagePanel->IsVisible()) return;
+    ActPtr open(TheMessagePanel->MakeOpenAct());
+    RunActToEnd(open.get());
+}
+
+void RebuildMessageFont(TextLayer& layer) {
+    TextFontSize size = layer.GetFontSize();
+    layer.SetFont(size.size, size.lineHeight - size.size, MessageFontFace());
+    SettingsChangedFlags &= ~kMessageFontChanged;
+}
+
+// One character cell for each character of a text whose names are in already (they are not looked at
+// again), at most kGlyphCellCount - 1, then the end cell.
+void FillCells(GlyphCell* cells, const std::string& text) {
+    GlyphCell* last = cells + kGlyphCellCount - 1;
+    for (size_t i = 0; i < text.size() && cells != last; ++cells) {
+        auto c = static_cast<unsigned char>(text[i]);
+        bool pair = platform::IsLeadByte(c) && i + 1 < text.size();
+        cells->Set(CELL_CHAR, pair ? (c << 8 | static_cast<unsigned char>(text[i + 1])) : c);
+        i += pair ? 2 : 1;
+    }
+    cells->Set(CELL_END, 0);
+}
+
+// Draws the cells in colour (as the layer keeps it): glyph by glyph at the message speed with the font
+// check before each wait, or all at once.
+void TypeCells(TextLayer& layer, const GlyphCell* cells, uint32_t colour, bool typed) {
+    layer.SetGlyphHook(nullptr, nullptr);
+    layer.SetGlyphDelay(0);
+    layer.SetColour(colour);
+    if (typed) {
+        layer.SetGlyphDelay(TheMessagePanel->GlyphSpeedPercent() * MessageSpeedValue / 100);
+        layer.SetGlyphHook(CheckFontChange, nullptr);
+    }
+    layer.SetDelayEnabled(1);
+    layer.ApplyAttributes(cells);
+}
+
 }  // namespace
 
 ScriptNode* ExecuteTextLine(ScriptNode& node) {
     gamerun_pending::ApplyPictureChange();
-    gamerun_pending::OpenMessageWindow();
+    OpenMessageWindow();
     PlayAdjacentVoice(node);
-    gamerun_pending::ClearText();
+    TextLayer& layer = *TheMessagePanel->Text();
+    layer.Clear(0);
     WaitTick();
+    layer.SetCursor(0, 0);
+    layer.SetSkipDelay(SkipSpeedValue);
+    uint32_t colour = layer.GetColour();
     std::string text = SubstituteNames(node.Argument(0), SystemData.familyName, SystemData.givenName);
     if (TheBacklog) TheBacklog->Append(text, BacklogVoice(node));
+    if (SettingsChangedFlags & kMessageFontChanged) RebuildMessageFont(layer);
+    layer.SetStyle(layer.GetStyle() | TEXT_GLYPH);
     TextShown = 1;  // also when a menu request leaves the typing
-    gamerun_pending::TypeText(text);
-    return node.NextNode();
+    GlyphCells cells = MakeGlyphCells();
+    FillCells(cells.get(), text);
+    if (SkipMode != 0) {
+        TypeCells(layer, cells.get(), colour, false);
+        return node.NextNode();
+    }
+    for (;;) {
+        try {
+            TypeCells(layer, cells.get(), colour, true);
+            return node.NextNode();
+        } catch (const ScriptException& e) {
+            if (e.code != 3) throw;
+        }
+        // The font changed in the settings while the line was typed: the whole line again in it.
+        layer.Clear(0);
+        layer.SetCursor(0, 0);
+        RebuildMessageFont(layer);
+    }
 }
 
 void CheckFontChange(void*) {
@@ -103,7 +169,10 @@ ScriptNode* ExecuteSfs(ScriptNode& node) {
 }
 
 ScriptNode* ExecuteTof(ScriptNode& node) {
-    gamerun_pending::CloseMessageWindow();
+    if (TheMessagePanel && TheMessagePanel->IsVisible()) {
+        ActPtr close(TheMessagePanel->MakeCloseAct());
+        RunActToEnd(close.get());
+    }
     TextShown = 0;
     return node.NextNode();
 }

@@ -1,5 +1,7 @@
 #include "game_fixture.h"
 
+#include <filesystem>
+
 #include "app/game_main.h"
 #include "app/input.h"
 #include "app/menu_request.h"
@@ -27,6 +29,9 @@ void PutLe(std::string& out, uint32_t value, int bytes) {
 }  // namespace
 
 void GameFixture::SetUp() {
+    // The game writes its system data and slots into the working folder.
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
     AllocMatrixStack(128);
     InitACTPool();
     InputParams params;
@@ -67,13 +72,14 @@ void GameFixture::TearDown() {
     LiveVariables.Clear();
     VariableSnapshot.Clear();
     FreeMatrixStack();
+    std::filesystem::current_path(previousFolder_);
 }
 
 int GameFixture::FrameAction(ACT* act, int message, intptr_t, intptr_t) {
     auto* self = static_cast<GameFixture*>(act->data);
     if (message == ACT_UPDATE) {
         ++self->frames;
-        self->clock.Advance(10);
+        self->clock.Advance(self->msPerFrame);
         if (self->onFrame) self->onFrame(self->frames);
     }
     return 0;

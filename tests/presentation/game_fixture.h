@@ -52,6 +52,7 @@ protected:
 
     // Frames run so far; the hook runs at the start of each frame with its number.
     int frames = 0;
+    uint32_t msPerFrame = 10;
     std::function<void(int)> onFrame;
     platform::VirtualClock clock{1000};
     platform::ScopedClock scopedClock{clock};
@@ -59,6 +60,7 @@ protected:
     test_support::TempDir dir;
 
 private:
+    std::string previousFolder_;
     static int FrameAction(::ACT* act, int message, intptr_t, intptr_t);
 };
 

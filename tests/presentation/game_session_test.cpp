@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/menu_request.h"
 #include "base/misc.h"
 #include "dxdraw/surfaces.h"
 #include "game_fixture.h"
 #include "platform/block_pool.h"
 #include "presentation/backlog.h"
-#include "presentation/gamerun_pending.h"
 #include "presentation/gui_script.h"
 #include "presentation/scene.h"
 #include "screens/seen_lists.h"
@@ -20,6 +22,17 @@ namespace {
 
 // Text page after page until something ends the run.
 constexpr char kLoopingScenario[] = "あ\n\n.LAB LOOP\nい\n\n.JMP LOOP\n";
+
+// What "save00.dat" holds now.
+SystemDataRecord FileRecord() {
+    std::ifstream in(kSystemDataFile, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SystemDataRecord record;
+    SeenSceneList scenes;
+    SeenPictureList pictures;
+    DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), record, scenes, pictures);
+    return record;
+}
 
 bool ClearedBit() { return (SystemData.readPages[kClearedPageBit / 8] & 0x01) != 0; }
 
@@ -49,12 +62,14 @@ protected:
 
 TEST_F(GameSessionTest, ScenarioEndEndsTheProgram) {
     WriteScenario("あ\n");
-    int writes = gamerun_pending::SystemDataWrites();
     bool runningDuringGame = false;
-    onFrame = [&](int) { runningDuringGame = RunningScript != nullptr && TheBacklog != nullptr; };
+    onFrame = [&](int) {
+        runningDuringGame = RunningScript != nullptr && TheBacklog != nullptr;
+        SystemData.lastSlotIndex = 42;
+    };
     EXPECT_EQ(RunGameSession("_start.txt", 0), 0);
     EXPECT_TRUE(runningDuringGame);
-    EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+    EXPECT_EQ(FileRecord().lastSlotIndex, 42);
     ExpectNothingLeft();
 }
 
@@ -68,21 +83,21 @@ TEST_F(GameSessionTest, MenuRequestsEndTheRunWithTheirAnswers) {
     for (Case c : {Case{1, 0, 1}, Case{2, 4, 6}, Case{2, 0, 2}}) {
         WriteScenario(kLoopingScenario);
         LoadSlotIndex = c.slot;
-        int writes = gamerun_pending::SystemDataWrites();
         onFrame = [&](int frame) {
+            SystemData.lastSlotIndex = c.request;
             if (frame == 5) MenuRequest = c.request;
         };
         frames = 0;
         EXPECT_EQ(RunGameSession("_start.txt", 0), c.answer) << c.request;
-        EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+        EXPECT_EQ(FileRecord().lastSlotIndex, c.request);
         ExpectNothingLeft();
     }
 }
 
 TEST_F(GameSessionTest, QuitPassesThroughAfterTheSystemDataAreWritten) {
     WriteScenario(kLoopingScenario);
-    int writes = gamerun_pending::SystemDataWrites();
     onFrame = [&](int frame) {
+        SystemData.lastSlotIndex = 7;
         if (frame == 5) QuitRequested = 1;
     };
     try {
@@ -91,13 +106,13 @@ TEST_F(GameSessionTest, QuitPassesThroughAfterTheSystemDataAreWritten) {
     } catch (const ExceptionHandle& e) {
         EXPECT_TRUE(e.IsQuiet());
     }
-    EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+    EXPECT_EQ(FileRecord().lastSlotIndex, 7);
     ExpectNothingLeft();
 }
 
 TEST_F(GameSessionTest, RunErrorPassesThroughAfterTheSystemDataAreWritten) {
     WriteScenario("あ\n\n.JMP NOWHERE\n");
-    int writes = gamerun_pending::SystemDataWrites();
+    onFrame = [&](int) { SystemData.lastSlotIndex = 8; };
     try {
         RunGameSession("_start.txt", 0);
         FAIL() << "no error";
@@ -105,7 +120,7 @@ TEST_F(GameSessionTest, RunErrorPassesThroughAfterTheSystemDataAreWritten) {
         EXPECT_FALSE(e.IsQuiet());
         EXPECT_STREQ(e.source, "_start.txt");
     }
-    EXPECT_EQ(gamerun_pending::SystemDataWrites(), writes + 1);
+    EXPECT_EQ(FileRecord().lastSlotIndex, 8);
     ExpectNothingLeft();
 }
 
@@ -116,6 +131,7 @@ TEST_F(GameSessionTest, ClearedGameSetsTheLastReadBit) {
     WriteScenario(".PST REPR = 1\nあ\n");
     RunGameSession("_start.txt", 0);
     EXPECT_TRUE(ClearedBit());
+    EXPECT_NE(FileRecord().readPages[kClearedPageBit / 8] & 0x01, 0);
     WriteScenario(".PST REPR = 0\nあ\n");
     RunGameSession("_start.txt", 0);
     EXPECT_TRUE(ClearedBit());  // left as it was
