@@ -10,6 +10,7 @@
 #include "dxdraw/surfaces.h"
 #include "presentation/gamerun_pending.h"
 #include "presentation/message_window.h"
+#include "presentation/picture_commands.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
 #include "presentation/text_layer.h"
@@ -105,18 +106,18 @@ void GameScene::RestoreScreenState() {
             break;
         case 2:
             PictureChangeFlags |= kPictureComposed;
-            gamerun_pending::ShowBackgroundPicture(ScreenState.background.name);
+            ShowBackgroundPicture(ScreenState.background.name);
             break;
         case 3:
             PictureChangeFlags |= kPictureComposed;
-            gamerun_pending::ShowCharacterPicture(ScreenState.background.name, 3);
+            ShowCharacterPicture(ScreenState.background.name, 3);
             break;
         default:
             break;
     }
     if (ScreenState.characterLayer.state != 0) {
         PictureChangeFlags |= kPictureComposed;
-        gamerun_pending::ShowCharacterPicture(ScreenState.characterLayer.name, 4);
+        ShowCharacterPicture(ScreenState.characterLayer.name, 4);
     }
 }
 

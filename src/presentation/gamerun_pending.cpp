@@ -2,9 +2,6 @@
 
 namespace gamerun_pending {
 
-void ShowBackgroundPicture(const char*) {}
-void ShowCharacterPicture(const char*, int) {}
-void ApplyPictureChange() {}
 void PlayMusicOrVoice(int, const char*, int) {}
 void PlaySoundEffect(int, const char*, bool) {}
 void ClearChannelCues() {}

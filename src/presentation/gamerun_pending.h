@@ -4,10 +4,7 @@
 
 namespace gamerun_pending {
 
-// Pictures and sound cues.
-void ShowBackgroundPicture(const char* code);
-void ShowCharacterPicture(const char* code, int kind);
-void ApplyPictureChange();
+// Sound cues.
 void PlayMusicOrVoice(int channel, const char* name, int force);
 void PlaySoundEffect(int channel, const char* name, bool loop);
 // Empties the cue names of the four channels.

@@ -9,9 +9,9 @@
 #include "presentation/backlog.h"
 #include "presentation/commands.h"
 #include "presentation/game_scene.h"
-#include "presentation/gamerun_pending.h"
 #include "presentation/gui_script.h"
 #include "presentation/message_window.h"
+#include "presentation/picture_commands.h"
 #include "presentation/scene.h"
 #include "presentation/text_layer.h"
 #include "screens/speed_tables.h"
@@ -123,7 +123,7 @@ void TypeCells(TextLayer& layer, const GlyphCell* cells, uint32_t colour, bool t
 }  // namespace
 
 ScriptNode* ExecuteTextLine(ScriptNode& node) {
-    gamerun_pending::ApplyPictureChange();
+    ApplyPictureChange();
     OpenMessageWindow();
     PlayAdjacentVoice(node);
     TextLayer& layer = *TheMessagePanel->Text();

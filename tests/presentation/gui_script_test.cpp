@@ -97,6 +97,21 @@ TEST_F(GuiScriptTest, ScriptErrorsCarryTheLineOfTheirCommand) {
     ExpectSceneGone();
 }
 
+// A screen-state name longer than 30 characters is refused at its command, which the error names.
+TEST_F(GuiScriptTest, OverlongScreenStateNameIsAnErrorAtItsCommand) {
+    GuiScript script;
+    script.Compile("あ\n\n.GRP ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\n", "t.txt");
+    int32_t line = script.LastNode()->PrevNode()->line;
+    try {
+        script.Run(-1);
+        FAIL() << "no error";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_EQ(e.line, line);
+        EXPECT_NE(std::string(e.message).find("名前が長すぎます。"), std::string::npos) << e.message;
+    }
+    ExpectSceneGone();
+}
+
 TEST_F(GuiScriptTest, SeenScenesAreKeptOnceInUpperCase) {
     GuiScript script;
     script.Compile(".SFS sc_open\n.SFS SC_OPEN\n.SFS Other\n", "t.txt");
