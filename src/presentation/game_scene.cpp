@@ -8,11 +8,11 @@
 #include "display/screen.h"
 #include "display/sprite_node.h"
 #include "dxdraw/surfaces.h"
-#include "presentation/gamerun_pending.h"
 #include "presentation/message_window.h"
 #include "presentation/picture_commands.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
+#include "presentation/sound_cues.h"
 #include "presentation/text_layer.h"
 #include "script/presentation_state.h"
 #include "sound/sound.h"
@@ -94,9 +94,9 @@ void GameScene::Build() {
 }
 
 void GameScene::RestoreScreenState() {
-    if (ScreenState.music.state != 0) gamerun_pending::PlayMusicOrVoice(0, ScreenState.music.name, 1);
-    if (ScreenState.effect1.state == 2) gamerun_pending::PlaySoundEffect(1, ScreenState.effect1.name, true);
-    if (ScreenState.effect2.state == 2) gamerun_pending::PlaySoundEffect(2, ScreenState.effect2.name, true);
+    if (ScreenState.music.state != 0) PlayMusicOrVoice(kMusicChannel, ScreenState.music.name, 1);
+    if (ScreenState.effect1.state == 2) PlaySoundEffect(kEffectChannel1, ScreenState.effect1.name, 1);
+    if (ScreenState.effect2.state == 2) PlaySoundEffect(kEffectChannel2, ScreenState.effect2.name, 1);
     switch (ScreenState.background.state) {
         case 0:
             ShowPlainPicture(kBlack);

@@ -7,9 +7,9 @@
 #include "presentation/act_runner.h"
 #include "presentation/commands.h"
 #include "presentation/game_scene.h"
-#include "presentation/gamerun_pending.h"
 #include "presentation/message_window.h"
 #include "presentation/scene.h"
+#include "presentation/sound_cues.h"
 #include "script/presentation_state.h"
 
 namespace {
@@ -118,7 +118,7 @@ intptr_t GuiScript::Notify(int32_t code, intptr_t data, intptr_t) {
     if (code == kNotifyCloseWindow) {
         CloseMessageWindowAtOnce();
         StopAllChannels();
-        gamerun_pending::ClearChannelCues();
+        ClearChannelCues();
         return 1;
     }
     if (code == kNotifyLoadText) return reinterpret_cast<intptr_t>(LoadScriptText(reinterpret_cast<const char*>(data)));

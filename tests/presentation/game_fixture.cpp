@@ -90,7 +90,7 @@ void GameFixture::WriteScenario(const std::string& script) {
     Write("iv.txt", "END_N\n");
 }
 
-void GameFixture::WritePicture(const std::string& name, int width, int height, uint32_t bgr) {
+void GameFixture::WritePicture(const std::string& name, int width, int height, uint32_t rgb) {
     std::string bmp = "BM";
     uint32_t rowBytes = static_cast<uint32_t>(width) * 3;
     rowBytes = (rowBytes + 3) & ~3u;
@@ -111,7 +111,7 @@ void GameFixture::WritePicture(const std::string& name, int width, int height, u
     PutLe(bmp, 0, 4);
     for (int y = 0; y < height; ++y) {
         std::string row;
-        for (int x = 0; x < width; ++x) PutLe(row, bgr, 3);
+        for (int x = 0; x < width; ++x) PutLe(row, rgb, 3);
         row.resize(rowBytes, '\0');
         bmp += row;
     }

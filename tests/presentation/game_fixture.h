@@ -47,8 +47,8 @@ protected:
     void Write(const std::string& name, const std::string& bytes) { dir.Write(name, bytes); }
     // "_start.txt" and an empty-keyed "iv.txt".
     void WriteScenario(const std::string& script);
-    // A small opaque BMP under the name (with ".bmp").
-    void WritePicture(const std::string& name, int width, int height, uint32_t bgr);
+    // An opaque BMP of one colour (0xRRGGBB) under the name (with ".bmp").
+    void WritePicture(const std::string& name, int width, int height, uint32_t rgb);
 
     // Frames run so far; the hook runs at the start of each frame with its number.
     int frames = 0;

@@ -94,6 +94,12 @@ TEST_F(GameSessionTest, MenuRequestsEndTheRunWithTheirAnswers) {
     }
 }
 
+TEST_F(GameSessionTest, EndingGoesBackToTheTitle) {
+    WriteScenario("あ\n.END1\nい\n");
+    EXPECT_EQ(RunGameSession("_start.txt", 0), 1);
+    ExpectNothingLeft();
+}
+
 TEST_F(GameSessionTest, QuitPassesThroughAfterTheSystemDataAreWritten) {
     WriteScenario(kLoopingScenario);
     onFrame = [&](int frame) {

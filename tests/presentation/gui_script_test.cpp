@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "base/misc.h"
@@ -153,6 +154,18 @@ TEST_F(GuiScriptTest, RestoredPlainPictureIsOnScreenAndFadesSlowly) {
     scene.RestoreScreenState();
     EXPECT_EQ(SurfacePixel(PictureSurface, 0, 0), 0xFFFFFFu);
     EXPECT_EQ(PictureChangeFlags & kSlowFadePending, kSlowFadePending);
+}
+
+// A restored background is composed and waits for the first text line, which fades it in slowly.
+TEST_F(GuiScriptTest, RestoredBackgroundWaitsForTheFirstLine) {
+    WritePicture("BGA0000", 800, 600, 0x3366CC);
+    ScreenState.background.state = 2;
+    std::strcpy(ScreenState.background.name, "BGA0000");
+    GameScene scene;
+    scene.RestoreScreenState();
+    EXPECT_EQ(PictureChangeFlags, kSlowFadePending | kPictureComposed);
+    EXPECT_EQ(SurfacePixel(CompositionSurface, 5, 5), 0x3366CCu);
+    EXPECT_EQ(SurfacePixel(PictureSurface, 5, 5), 0u);
 }
 
 TEST_F(GuiScriptTest, NotifyAnswersItsCodes) {
