@@ -203,8 +203,8 @@ int GameApp::RunApplication() {
     config.accelerators = &g_accelerators;
     std::string error;
     if (!Create(config, &error)) {
-        // The platform check in place of the library version probe.
-        DebugPrint("%s\n", error.c_str());
+        // The platform check in place of the library version probe; what failed is always said.
+        std::fprintf(stderr, "orventis: %s\n", error.c_str());
         ErrorBox(MainWindow, "エラー",
                  "このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。");
         return 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -106,7 +107,7 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, "SDL video");
+        if (!StartVideo(error)) return false;
         videoStarted_ = true;
         menuAttached_ = menu_ != nullptr;
         Uint32 flags = SDL_WINDOW_HIDDEN | (config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -423,6 +424,37 @@ private:
                 return reinterpret_cast<const char*>(u8"いいえ");
         }
         return "OK";
+    }
+
+    // SDL left to itself falls back to a driver that shows nothing on a desktop (offscreen, a console)
+    // when the X server does not answer, and the game would run unseen. So the drivers tried are the
+    // one SDL_VIDEODRIVER asks for, else those of the displays the environment names; with none named,
+    // SDL chooses, but not a driver without a screen.
+    bool StartVideo(std::string* error) {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        std::vector<std::pair<const char*, std::string>> drivers;  // with the display each is to open
+        if (!asked || !*asked) {
+            if (const char* x = std::getenv("DISPLAY"); x && *x) drivers.emplace_back("x11", x);
+            if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers.emplace_back("wayland", w);
+        }
+        if (drivers.empty()) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, "SDL video");
+            const char* chosen = SDL_GetCurrentVideoDriver();
+            bool unseen = chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
+            if (!unseen || (asked && *asked)) return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (error) *error = std::string("SDL video: no display to show the window on (SDL chose ") + chosen + ")";
+            return false;
+        }
+        std::string failures;
+        for (const auto& [driver, display] : drivers) {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);  // over an empty variable
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+            failures +=
+                std::string(failures.empty() ? "" : "; ") + driver + " display '" + display + "': " + SDL_GetError();
+        }
+        if (error) *error = "SDL video: cannot open the display (" + failures + ")";
+        return false;
     }
 
     bool Fail(std::string* error, const char* what) {

@@ -83,9 +83,9 @@ public:
     RunResult Start(const std::string& playback, const std::string& args = "", const std::string& bin = ".") const {
         Write("play.txt", playback + "\nat 100000 end\n");
         std::string script = "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
-        std::string command = "cd '" + Path(bin) + "' && " + environment_ +
-                              "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver_ + " " + script +
-                              "timeout -k 10 300 ./orventis " + args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
+        std::string command = "cd '" + Path(bin) + "' && " + environment_ + "SDL_VIDEODRIVER=" + videoDriver_ +
+                              " SDL_AUDIODRIVER=" + audioDriver_ + " " + script + "timeout -k 10 300 ./orventis " +
+                              args + " 2>'" + Path("stderr.txt") + "' >/dev/null";
         RunResult run;
         double cpu = ChildCpuSeconds();
         double start = Now();
@@ -97,6 +97,7 @@ public:
         return run;
     }
     void SetAudioDriver(const std::string& driver) { audioDriver_ = driver; }
+    void SetVideoDriver(const std::string& driver) { videoDriver_ = driver; }
     // More "NAME=VALUE " assignments for the program's environment.
     void AddEnvironment(const std::string& assignment) { environment_ += assignment + " "; }
     std::string Setting(const std::string& key) const {
@@ -122,6 +123,7 @@ private:
 
     bool withSystemSounds_;
     std::string audioDriver_ = "dummy";
+    std::string videoDriver_ = "dummy";
     std::string environment_;
     test_support::TempDir dir_;
 };
@@ -174,6 +176,21 @@ TEST(Program, WithoutAnAudioDeviceRunsSilently) {
     RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
+}
+
+// A display that cannot be opened ends the start with what failed, whether the driver was asked for
+// or left to SDL (which would fall back to a driver that shows nothing).
+TEST(Program, DisplayThatCannotBeOpenedEndsWithAMessage) {
+    ProgramFolder folder(true);
+    folder.AddEnvironment("DISPLAY=:9999 WAYLAND_DISPLAY=");
+    for (const char* driver : {"x11", ""}) {
+        folder.SetVideoDriver(driver);
+        RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
+        EXPECT_EQ(run.exitCode, 1) << driver << run.err;
+        EXPECT_NE(run.err.find("orventis: SDL video: "), std::string::npos) << driver << run.err;
+    }
+    RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_NE(run.err.find("display ':9999'"), std::string::npos) << run.err;
 }
 
 TEST(Program, DataFolderChoice) {
