@@ -54,6 +54,14 @@ void SetGreyed(std::initializer_list<uint32_t> commands, bool greyed) {
     if (MainWindow) MainWindow->DrawMenuBar();
 }
 
+std::string SetMenuText(uint32_t command, const std::string& text) {
+    const platform::MenuItem* item = g_mainMenu.Find(command);
+    std::string old = item ? item->text : std::string();
+    g_mainMenu.SetText(command, text);
+    if (MainWindow) MainWindow->DrawMenuBar();
+    return old;
+}
+
 namespace {
 
 void CheckLeak(const BlockPool& pool, int line) {

@@ -14,6 +14,8 @@ void PreloadSystemSounds();
 void StopAllChannels();
 // Greys (or enables) the menu items of these commands and redraws the menu bar.
 void SetGreyed(std::initializer_list<uint32_t> commands, bool greyed);
+// Renames the menu item of the command and redraws the menu bar; answers the text it had.
+std::string SetMenuText(uint32_t command, const std::string& text);
 
 class Archive;
 

@@ -10,6 +10,7 @@
 #include "base/byte_order.h"
 #include "base/misc.h"
 #include "platform/files.h"
+#include "screens/config_document.h"
 #include "xml/xml_node.h"
 
 SystemDataRecord SystemData;
@@ -54,17 +55,6 @@ void CopyName(char* field, const std::string& value) {
     field[length] = '\0';
 }
 
-std::unique_ptr<XmlNode> ParseConfig() {
-    if (!ScriptArchive || !ArchiveEntryExists(ScriptArchive, "config.xml")) return nullptr;
-    uint32_t size = 0;
-    std::unique_ptr<char[], ArchiveBufferFree> text(LoadArchiveText(ScriptArchive, "config.xml", nullptr, &size));
-    StringCharSource source(text.get());
-    XmlParser parser;
-    XmlTreeBuilder builder;
-    parser.Parse(&source, &XmlTreeBuilderCallbacks, &builder, XmlParser::kTrimText);
-    return builder.TakeRoot();
-}
-
 }  // namespace
 
 void ResetSystemData() {
@@ -73,7 +63,7 @@ void ResetSystemData() {
 }
 
 void ReadConfigNames() {
-    std::unique_ptr<XmlNode> root = ParseConfig();
+    std::unique_ptr<XmlNode> root = LoadConfigDocument();
     const XmlNode* system = root ? root->FindChild("system") : nullptr;
     const XmlNode* name = system ? system->FindChild("name") : nullptr;
     if (!name) return;
