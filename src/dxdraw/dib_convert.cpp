@@ -89,9 +89,14 @@ void RowTo32(const DibLayout& dib, const Palette& palette, const uint8_t* s, uin
             }
             break;
         case 32:
-            // The DIB's fourth byte is alpha; the surface's is transparency.
-            for (int32_t x = 0; x < w; ++x, s += 4, d += 4)
-                Put32(d, s[0], s[1], s[2], static_cast<uint8_t>(255 - s[3]));
+            // The DIB's fourth byte is alpha; the surface's is transparency (255 - alpha, which for a
+            // byte is alpha XOR 255). Whole words, so that the loop vectorises.
+            for (int32_t x = 0; x < w; ++x, s += 4, d += 4) {
+                uint32_t v;
+                std::memcpy(&v, s, 4);
+                v ^= 0xFF000000u;
+                std::memcpy(d, &v, 4);
+            }
             break;
     }
 }

@@ -6,8 +6,12 @@
 // clang-format on
 
 #include <csetjmp>
+#include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
+#include "dxdraw/dib_image.h"
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/picture_limits.h"
 #include "platform/debug_sink.h"
@@ -86,7 +90,76 @@ bool AcceptedColorSpace(J_COLOR_SPACE space) {
     return space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB;
 }
 
-bool DecodeJpeg(JpegDecompressor& d, std::span<const uint8_t> bytes, std::optional<PackedDib>& dib) {
+// Where the decoded rows go: the first row handed out is the top one.
+class JpegTarget {
+public:
+    virtual ~JpegTarget() = default;
+    // The library's colour space and bytes per pixel for the rows.
+    virtual J_COLOR_SPACE Space() const = 0;
+    virtual int Components() const = 0;
+    virtual bool Begin(int32_t width, int32_t height) = 0;
+    virtual uint8_t* Row(int32_t y) = 0;
+    virtual void EndRow(uint8_t*) {}
+};
+
+// A 24-bit DIB: bottom-up, blue, green, red.
+class DibTarget final : public JpegTarget {
+public:
+    J_COLOR_SPACE Space() const override { return JCS_EXT_BGR; }
+    int Components() const override { return 3; }
+    bool Begin(int32_t width, int32_t height) override {
+        BitmapInfoHeader header;
+        header.width = width;
+        header.height = height;
+        header.bitCount = 24;
+        header.imageSize = static_cast<uint32_t>(DibRowBytes(width, 24) * static_cast<size_t>(height));
+        dib = PackedDib::Allocate(header, 0);
+        height_ = height;
+        return dib.has_value();
+    }
+    uint8_t* Row(int32_t y) override { return dib->MemoryRow(height_ - 1 - y); }
+
+    std::optional<PackedDib> dib;
+
+private:
+    int32_t height_ = 0;
+};
+
+// A 32-bit image: blue, green, red and 0 (opaque). Each row is decoded into a buffer that stays in the
+// cache and copied with its fourth byte cleared: reading the image's row back would miss the cache.
+class ImageTarget final : public JpegTarget {
+public:
+    explicit ImageTarget(DibImage& image) : image_(image) {}
+    J_COLOR_SPACE Space() const override { return JCS_EXT_BGRX; }
+    int Components() const override { return 4; }
+    bool Begin(int32_t width, int32_t height) override {
+        row_.resize(static_cast<size_t>(width) * 4);
+        return image_.Create(width, height) != 0;
+    }
+    uint8_t* Row(int32_t y) override {
+        y_ = y;
+        return row_.data();
+    }
+    void EndRow(uint8_t*) override {
+        uint8_t* out = image_.PixelAddress(0, y_);
+        const uint8_t* in = row_.data();
+        // Whole words over a local count, so that the loop vectorises.
+        const size_t n = row_.size() / 4;
+        for (size_t x = 0; x < n; ++x) {
+            uint32_t v;
+            std::memcpy(&v, in + x * 4, 4);
+            v &= 0x00FFFFFFu;
+            std::memcpy(out + x * 4, &v, 4);
+        }
+    }
+
+private:
+    DibImage& image_;
+    std::vector<uint8_t> row_;
+    int32_t y_ = 0;
+};
+
+bool DecodeJpeg(JpegDecompressor& d, std::span<const uint8_t> bytes, JpegTarget& target) {
     jpeg_decompress_struct& cinfo = d.cinfo;
     if (setjmp(d.errors.jump)) return false;
     jpeg_create_decompress(&cinfo);
@@ -101,31 +174,17 @@ bool DecodeJpeg(JpegDecompressor& d, std::span<const uint8_t> bytes, std::option
 
     jpeg_read_header(&cinfo, TRUE);
     if (!AcceptedColorSpace(cinfo.jpeg_color_space)) return false;
-    cinfo.out_color_space = JCS_RGB;
+    // The library writes blue, green, red itself, straight into the rows.
+    cinfo.out_color_space = target.Space();
     if (!PictureBytes(cinfo.image_width, cinfo.image_height, 24)) return false;
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != 3) return false;
-
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                cinfo.output_width * cinfo.output_components, 1);
-    BitmapInfoHeader header;
-    header.width = static_cast<int32_t>(cinfo.output_width);
-    header.height = static_cast<int32_t>(cinfo.output_height);
-    header.bitCount = 24;
-    header.imageSize = static_cast<uint32_t>(DibRowBytes(header.width, 24) * cinfo.output_height);
-    dib = PackedDib::Allocate(header, 0);
-    if (!dib) return false;
+    if (cinfo.output_components != target.Components()) return false;
+    const auto height = static_cast<int32_t>(cinfo.output_height);
+    if (!target.Begin(static_cast<int32_t>(cinfo.output_width), height)) return false;
     while (cinfo.output_scanline < cinfo.output_height) {
-        auto y = static_cast<int32_t>(cinfo.output_scanline);
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) return false;
-        // The first decoded row is the top one, the last in a bottom-up DIB.
-        uint8_t* out = dib->MemoryRow(header.height - 1 - y);
-        const JSAMPLE* in = row[0];
-        for (int32_t x = 0; x < header.width; ++x, in += 3, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
+        JSAMPROW row = target.Row(static_cast<int32_t>(cinfo.output_scanline));
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return false;
+        target.EndRow(row);
     }
     jpeg_finish_decompress(&cinfo);
     return true;
@@ -140,10 +199,21 @@ std::optional<PackedDib> LoadJpegDib(std::span<const uint8_t> bytes) {
     }
     try {
         JpegDecompressor decompressor;
-        std::optional<PackedDib> dib;
-        if (!DecodeJpeg(decompressor, bytes, dib)) return std::nullopt;
-        return dib;
+        DibTarget target;
+        if (!DecodeJpeg(decompressor, bytes, target)) return std::nullopt;
+        return std::move(target.dib);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
+    }
+}
+
+bool LoadJpegImage(std::span<const uint8_t> bytes, DibImage& image) {
+    if (bytes.empty() || image.FormatDepth() != 32) return false;
+    try {
+        JpegDecompressor decompressor;
+        ImageTarget target(image);
+        return DecodeJpeg(decompressor, bytes, target);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }

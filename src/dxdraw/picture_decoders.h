@@ -7,10 +7,15 @@
 
 #include "dxdraw/packed_dib.h"
 
+class DibImage;
+
 // The library decoders. Each answers nullopt for anything it cannot decode and never raises.
 
 // 24-bit DIB; grey pictures come out as RGB, CMYK ones are refused.
 std::optional<PackedDib> LoadJpegDib(std::span<const uint8_t> bytes);
+// The same pixels straight into a 32-bit image (opaque), without the DIB between; false when it does
+// not decode (the image is then left without pixels or half filled).
+bool LoadJpegImage(std::span<const uint8_t> bytes, DibImage& image);
 // 32-bit (alpha), 24-bit, or a palette DIB of 8, 4 or 1 bits. Library errors and warnings are shown
 // in "libpng error" and "libpng warning" boxes.
 std::optional<PackedDib> LoadPngFromMemory(std::span<const uint8_t> bytes);

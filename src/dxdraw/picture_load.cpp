@@ -40,9 +40,7 @@ Surface32* LoadSurfaceArchive_Dx(Archive* archive, const char* name) {
 }
 
 Surface32* LoadJpegSurface(std::span<const uint8_t> bytes) {
-    std::optional<PackedDib> dib = LoadJpegDib(bytes);
-    if (!dib) return nullptr;
     RefPtr<Surface32> surface = RefPtr<Surface32>::Adopt(new Surface32);
-    if (!surface->SetFromPackedDib(dib->Bytes())) return nullptr;
+    if (!LoadJpegImage(bytes, *surface)) return nullptr;
     return surface.Detach();
 }

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/ref_counted.h"
 #include "dxdraw/dib_image.h"
+#include "dxdraw/dxdraw.h"
 #include "dxdraw/picture_decoders.h"
+#include "dxdraw/surfaces.h"
 #include "picture_fixtures.h"
 #include "platform/debug_sink.h"
 #include "surface_pixels.h"
@@ -57,6 +60,23 @@ class JpegDecodeTest : public testing::TestWithParam<JpegCase> {};
 TEST_P(JpegDecodeTest, DecodesWhatTheLibraryDecodes) {
     std::string jpeg = fixtures::EncodeJpeg(Gradient(37, 21, GetParam().components, GetParam().progressive));
     ExpectMatchesLibrary(jpeg, LoadJpegDib(AsBytes(jpeg)));
+}
+
+// Straight into a surface the pixels are the same, opaque.
+TEST_P(JpegDecodeTest, DecodesIntoASurfaceWhatTheLibraryDecodes) {
+    std::string jpeg = fixtures::EncodeJpeg(Gradient(37, 21, GetParam().components, GetParam().progressive));
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb = fixtures::ReferenceJpegRgb(jpeg, &width, &height);
+    RefPtr<Surface32> surface = RefPtr<Surface32>::Adopt(LoadJpegSurface(AsBytes(jpeg)));
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(surface->Width(), width);
+    ASSERT_EQ(surface->Height(), height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = rgb.data() + (size_t(y) * width + x) * 3;
+            ASSERT_EQ(Pixel32(*surface, x, y), (Bgrt{p[2], p[1], p[0], 0})) << "at " << x << ", " << y;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegDecodeTest,
@@ -115,6 +135,8 @@ TEST(JpegDecode, RefusesWhatItCannotShow) {
     platform::DebugCapture debug;
     std::string cmyk = fixtures::EncodeJpeg(Gradient(8, 8, 4, false));
     EXPECT_FALSE(LoadJpegDib(AsBytes(cmyk)));
+    EXPECT_EQ(LoadJpegSurface(AsBytes(cmyk)), nullptr);
+    EXPECT_EQ(LoadJpegSurface(AsBytes(std::string("not a picture"))), nullptr);
     EXPECT_FALSE(LoadJpegDib({}));
     EXPECT_FALSE(LoadJpegDib(AsBytes(std::string("\xFF\xD8\xFF", 3))));
     EXPECT_FALSE(LoadJpegDib(AsBytes(std::string("not a picture"))));
