@@ -1,5 +1,11 @@
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
 #include "platform/audio_device.h"
 
 namespace platform {
@@ -45,6 +51,42 @@ private:
     SDL_AudioDeviceID id_ = 0;
 };
 
+// Whether ALSA lists a sound card; without one its library only prints errors of its own.
+bool AlsaHasACard() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
+// Starts SDL audio with the driver SDL_AUDIODRIVER asks for, else the sound servers first and ALSA
+// only where it has a card. Answers "" or why no driver started.
+std::string StartAudioDriver() {
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && *asked)
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? "" : std::string(asked) + ": " + SDL_GetError();
+    std::string failures;
+    for (const char* driver : {"pulseaudio", "pipewire", "alsa"}) {
+        std::string why;
+        if (std::strcmp(driver, "alsa") == 0 && !AlsaHasACard()) {
+            why = "no sound card";
+        } else {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return "";
+            why = SDL_GetError();
+        }
+        failures += std::string(failures.empty() ? "" : "; ") + driver + ": " + why;
+    }
+    return failures;
+}
+
+// The first time no device is found, stderr says so and why; the program goes on without sound.
+AudioResult NoDevice(const std::string& why) {
+    static bool said = false;
+    if (!said) std::fprintf(stderr, "sound is off: no audio device (%s)\n", why.c_str());
+    said = true;
+    return AudioResult::NoDevice;
+}
+
 }  // namespace
 
 AudioResult OpenAudioDevice(const WaveFormat& output, std::unique_ptr<AudioDevice>* device) {
@@ -54,9 +96,9 @@ AudioResult OpenAudioDevice(const WaveFormat& output, std::unique_ptr<AudioDevic
     if (OpenScopedNullDevice(output, device, &result)) return result;
     std::shared_ptr<AudioMixer> mixer;
     if (result = AudioMixer::Create(output, &mixer); result != AudioResult::Ok) return result;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::NoDevice;
+    if (std::string why = StartAudioDriver(); !why.empty()) return NoDevice(why);
     auto sdl = std::make_unique<SdlAudioDevice>(std::move(mixer));  // quits the subsystem again when it ends
-    if (!sdl->Open()) return AudioResult::NoDevice;
+    if (!sdl->Open()) return NoDevice(std::string(SDL_GetCurrentAudioDriver()) + ": " + SDL_GetError());
     *device = std::move(sdl);
     return AudioResult::Ok;
 }

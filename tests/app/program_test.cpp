@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -169,13 +170,14 @@ TEST(Program, MissingSystemSoundEndsStartUpUnlessSoundIsOff) {
     EXPECT_EQ(silent.exitCode, 0) << silent.err;
 }
 
-// No audio device: sound is off without a word, so no system sound is needed either.
+// No audio device: sound is off, said once with the reason, so no system sound is needed either.
 TEST(Program, WithoutAnAudioDeviceRunsSilently) {
     ProgramFolder folder(true, false);
     folder.SetAudioDriver("no-such-driver");
     RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err.rfind("sound is off: no audio device (no-such-driver: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 // A display that cannot be opened ends the start with what failed, whether the driver was asked for

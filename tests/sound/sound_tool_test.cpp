@@ -98,7 +98,8 @@ TEST_F(SoundToolFixture, ErrorsAreOneLineAndNonZero) {
 TEST_F(SoundToolFixture, SaysSoWhenThereIsNoAudioDevice) {
     ToolRun run = Run({"play", Tone("tone.ogg")}, "no-such-driver");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "orventis-tool: no audio device: nothing was played\n");
+    EXPECT_EQ(run.err.rfind("sound is off: no audio device (no-such-driver: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("\norventis-tool: no audio device: nothing was played\n"), std::string::npos) << run.err;
 }
 
 }  // namespace
