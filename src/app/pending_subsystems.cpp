@@ -4,7 +4,6 @@ namespace pending {
 
 void ShowBrandLogo() {}
 
-int RunTitleMenu() { return 1; }
 
 int ShowSaveLoadDialog(int) { return -1; }
 void ShowNoticeBanner(const char*, uint32_t) {}

@@ -12,9 +12,6 @@ namespace pending {
 
 // Game data and the game.
 void ShowBrandLogo();
-// The title screen: -1 back to the title, 0 exit, 1 a new game, n >= 2 load slot index n - 2. Until
-// the title lands it answers a new game.
-int RunTitleMenu();
 
 // Dialogs and screens opened from the menu.
 int ShowSaveLoadDialog(int mode);  // slot, or -1 when cancelled

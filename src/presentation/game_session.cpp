@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/game_main.h"
-#include "app/pending_subsystems.h"
 #include "base/misc.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/backlog.h"
@@ -16,6 +15,7 @@
 #include "screens/save_slots.h"
 #include "screens/seen_lists.h"
 #include "screens/system_data.h"
+#include "screens/title_menu.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
 
@@ -78,7 +78,7 @@ int PlayGame(GuiScript& script, int request) {
     SetGreyed({CMD_BACK_TO_TITLE}, false);
     SkipPrologue = 0;
     if (request < 2) {
-        int title = pending::RunTitleMenu();
+        int title = RunTitleMenu();
         if (title == -1) return 1;
         if (title == 0) return 0;
         request = title == 1 ? 0 : title;

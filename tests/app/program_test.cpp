@@ -68,15 +68,17 @@ public:
             ASSERT_EQ(std::system(command.c_str()), 0);
         }
     }
-    // The least a game needs: the system picture, a branch table and a start script that shows text
-    // page after page until the player quits.
+    // The least a game needs: the system and title pictures, a branch table and a start script that
+    // shows text page after page until the player quits.
     void WriteTitle(const std::string& folder) const {
         dir_.Write(folder + "SYSTEM.bmp", TinyBitmap());
+        dir_.Write(folder + "title/title.bmp", TinyBitmap());
         dir_.Write(folder + "iv.txt", "END_N\n");
         dir_.Write(folder + "_start.txt", "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n");
     }
     std::string Path(const std::string& name) const { return dir_.Path() + "/bin/" + name; }
     void Write(const std::string& name, const std::string& text) const { dir_.Write("bin/" + name, text); }
+    void WritePicture(const std::string& name) const { Write(name, TinyBitmap()); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
 
     // Every run ends by itself: a playback that forgot to quit is ended at frame 100000 (a kill), and a
@@ -222,6 +224,7 @@ TEST(Program, DataNamesAreFoundWithoutRegardToCase) {
     folders.MakePacks("", {"System.SAF"});
     folders.Write("SCRIPT/Data/_START.TXT", "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n");
     folders.Write("SCRIPT/Data/IV.TXT", "END_N\n");
+    folders.WritePicture("SCRIPT/Data/TITLE/Title.BMP");
     std::filesystem::create_directories(folders.Path("Script/SOUND"));
     EXPECT_EQ(folders.Start(quit).exitCode, 0);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/input.h"
 #include "app/menu_request.h"
 #include "base/misc.h"
 #include "dxdraw/surfaces.h"
@@ -40,8 +41,30 @@ class GameSessionTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        WritePicture("title/title", 800, 1184, 0x203040);
         SystemData = SystemDataRecord{};
         QuitRequested = 0;
+    }
+    // A game run started at the title with a click on its new-game button. The test's frame hook sees
+    // the frames of the game only, counted from its first.
+    int Play() {
+        std::function<void(int)> game = onFrame;
+        int gameStart = -1;
+        onFrame = [&](int f) {
+            if (gameStart < 0 && !RootLayer) {
+                SetInputCursor(572, 372);
+                input.Button(0, f % 2 == 0);
+                return;
+            }
+            if (gameStart < 0) {
+                gameStart = f - 1;
+                input.Button(0, false);
+            }
+            if (game) game(f - gameStart);
+        };
+        const int answer = RunGameSession("_start.txt", 0);
+        onFrame = game;
+        return answer;
     }
     void TearDown() override {
         QuitRequested = 0;
@@ -67,7 +90,7 @@ TEST_F(GameSessionTest, ScenarioEndEndsTheProgram) {
         runningDuringGame = RunningScript != nullptr && TheBacklog != nullptr;
         SystemData.lastSlotIndex = 42;
     };
-    EXPECT_EQ(RunGameSession("_start.txt", 0), 0);
+    EXPECT_EQ(Play(), 0);
     EXPECT_TRUE(runningDuringGame);
     EXPECT_EQ(FileRecord().lastSlotIndex, 42);
     ExpectNothingLeft();
@@ -88,7 +111,7 @@ TEST_F(GameSessionTest, MenuRequestsEndTheRunWithTheirAnswers) {
             if (frame == 5) MenuRequest = c.request;
         };
         frames = 0;
-        EXPECT_EQ(RunGameSession("_start.txt", 0), c.answer) << c.request;
+        EXPECT_EQ(Play(), c.answer) << c.request;
         EXPECT_EQ(FileRecord().lastSlotIndex, c.request);
         ExpectNothingLeft();
     }
@@ -96,7 +119,7 @@ TEST_F(GameSessionTest, MenuRequestsEndTheRunWithTheirAnswers) {
 
 TEST_F(GameSessionTest, EndingGoesBackToTheTitle) {
     WriteScenario("あ\n.END1\nい\n");
-    EXPECT_EQ(RunGameSession("_start.txt", 0), 1);
+    EXPECT_EQ(Play(), 1);
     ExpectNothingLeft();
 }
 
@@ -107,7 +130,7 @@ TEST_F(GameSessionTest, QuitPassesThroughAfterTheSystemDataAreWritten) {
         if (frame == 5) QuitRequested = 1;
     };
     try {
-        RunGameSession("_start.txt", 0);
+        Play();
         FAIL() << "the quit was lost";
     } catch (const ExceptionHandle& e) {
         EXPECT_TRUE(e.IsQuiet());
@@ -120,7 +143,7 @@ TEST_F(GameSessionTest, RunErrorPassesThroughAfterTheSystemDataAreWritten) {
     WriteScenario("あ\n\n.JMP NOWHERE\n");
     onFrame = [&](int) { SystemData.lastSlotIndex = 8; };
     try {
-        RunGameSession("_start.txt", 0);
+        Play();
         FAIL() << "no error";
     } catch (const ExceptionHandle& e) {
         EXPECT_FALSE(e.IsQuiet());
@@ -132,14 +155,14 @@ TEST_F(GameSessionTest, RunErrorPassesThroughAfterTheSystemDataAreWritten) {
 
 TEST_F(GameSessionTest, ClearedGameSetsTheLastReadBit) {
     WriteScenario(".PST REPR = 0\nあ\n");
-    RunGameSession("_start.txt", 0);
+    Play();
     EXPECT_FALSE(ClearedBit());
     WriteScenario(".PST REPR = 1\nあ\n");
-    RunGameSession("_start.txt", 0);
+    Play();
     EXPECT_TRUE(ClearedBit());
     EXPECT_NE(FileRecord().readPages[kClearedPageBit / 8] & 0x01, 0);
     WriteScenario(".PST REPR = 0\nあ\n");
-    RunGameSession("_start.txt", 0);
+    Play();
     EXPECT_TRUE(ClearedBit());  // left as it was
 }
 
@@ -148,7 +171,7 @@ TEST_F(GameSessionTest, MissingBranchTableOrScriptRaisesTheScriptMessage) {
         WriteScenario("あ\n");
         std::remove((dir.Path() + "/" + missing).c_str());
         try {
-            RunGameSession("_start.txt", 0);
+            Play();
             FAIL() << missing;
         } catch (const ExceptionHandle& e) {
             EXPECT_EQ(std::string(e.message), std::string("Script: file not found '") + missing + "'");
