@@ -30,6 +30,7 @@
 #include "presentation/game_session.h"
 #include "presentation/sound_cues.h"
 #include "resources/menu_resources.h"
+#include "screens/settings_dialogs.h"
 #include "screens/speed_tables.h"
 #include "screens/system_data.h"
 #include "script/script_services.h"
@@ -153,7 +154,7 @@ void GameMainLoop() {
         AttachRootACT(0, MakeACT(QuitKeyAction, nullptr));
         AttachRootACT(15, MakeACT(FrameCounterAction, nullptr));
         LoadSystemPicture();
-        FontNameList = platform::ListJapaneseFontFamilies();
+        FontNameList = FontNamesThatFit(platform::ListJapaneseFontFamilies());
         SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));
         mkdir("save", 0777);
         ResetSystemData();

@@ -12,7 +12,10 @@
 #include "platform/display_device.h"
 #include "platform/message_box.h"
 #include "resources/menu_resources.h"
+#include "screens/debug_dialogs.h"
+#include "screens/save_load_dialog.h"
 #include "screens/save_slots.h"
+#include "screens/settings_dialogs.h"
 #include "screens/speed_tables.h"
 
 GameApp* TheApp = nullptr;
@@ -175,10 +178,10 @@ bool GameApp::RunCommand(uint32_t command) {
             return true;
         }
         case CMD_SAVE:
-            if (pending::ShowSaveLoadDialog(0) != -1) pending::ShowNoticeBanner("セーブしました", 2000);
+            if (ShowSaveLoadDialog(kSaveMode) != -1) pending::ShowNoticeBanner("セーブしました", 2000);
             return true;
         case CMD_LOAD: {
-            int slot = pending::ShowSaveLoadDialog(1);
+            int slot = ShowSaveLoadDialog(kLoadMode);
             if (slot != -1) {
                 SetLoadSlot(slot);
                 MenuRequest = 2;
@@ -192,10 +195,10 @@ bool GameApp::RunCommand(uint32_t command) {
                 MenuRequest = 3;
             return true;
         case CMD_SHOW_VARIABLES:
-            pending::ShowDebugWindow(1);
+            ShowDebugWindow();
             return true;
         case CMD_FLAG_DIALOG:
-            pending::ShowFlagDialog();
+            ShowFlagDialog();
             return true;
         case CMD_MESSAGE_SLOW:
         case CMD_MESSAGE_NORMAL:
@@ -215,13 +218,13 @@ bool GameApp::RunCommand(uint32_t command) {
             return true;
         }
         case CMD_SOUND_SETTINGS:
-            pending::RunSoundSettings();
+            RunSoundSettings();
             return true;
         case CMD_SYSTEM_SETTINGS:
-            pending::RunSystemSettings();
+            RunSystemSettings();
             return true;
         case CMD_CHANGE_NAME:
-            pending::ShowNameDialog();
+            ShowNameDialog();
             return true;
         case CMD_MANUAL:
             pending::ShowPicturePages();

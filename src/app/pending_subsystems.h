@@ -14,13 +14,7 @@ namespace pending {
 void ShowBrandLogo();
 
 // Dialogs and screens opened from the menu.
-int ShowSaveLoadDialog(int mode);  // slot, or -1 when cancelled
 void ShowNoticeBanner(const char* text, uint32_t ms);
-void ShowDebugWindow(int mode);
-void ShowFlagDialog();
-void RunSoundSettings();
-void RunSystemSettings();
-void ShowNameDialog();
 void ShowPicturePages();
 
 }  // namespace pending

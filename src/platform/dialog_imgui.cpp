@@ -116,7 +116,8 @@ int RunModalDialog(Window* window, const DialogTemplate& dialogTemplate, DialogP
     if (!window || IsHeadless()) {
         Playback* playback = ActivePlayback();
         int answer = playback ? playback->TakeAnswer() : 0;
-        dialog.Click(answer == static_cast<int>(MessageAnswer::Ok) ? kDialogOk : kDialogCancel);
+        if (answer == static_cast<int>(MessageAnswer::Ok)) dialog.Click(kDialogOk);
+        if (!dialog.Ended()) dialog.Click(kDialogCancel);
         if (!dialog.Ended()) dialog.End(kDialogCancel);
         return dialog.Result();
     }

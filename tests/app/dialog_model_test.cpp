@@ -20,6 +20,16 @@ enum : int {
     kVolume = 108
 };
 
+ControlTemplate Control(int id, ControlKind kind, Rect rect, const char* text = "", int group = 0) {
+    ControlTemplate c;
+    c.id = id;
+    c.kind = kind;
+    c.rect = rect;
+    c.text = text;
+    c.group = group;
+    return c;
+}
+
 DialogTemplate SmallDialog() {
     DialogTemplate t;
     t.resourceId = 111;
@@ -27,18 +37,22 @@ DialogTemplate SmallDialog() {
     t.width = 240;
     t.height = 200;
     t.controls = {
-        {kName, ControlKind::Edit, {10, 10, 110, 30}, "", 0, 4},
-        {kCount, ControlKind::Edit, {10, 40, 60, 60}, "0"},
-        {kSpin, ControlKind::UpDown, {60, 40, 80, 60}, "", 0, 0, kCount, 0, 9},
-        {kLoud, ControlKind::CheckBox, {10, 70, 110, 90}, "大きく"},
-        {kSlow, ControlKind::RadioButton, {10, 100, 60, 120}, "遅い", 1},
-        {kFast, ControlKind::RadioButton, {70, 100, 120, 120}, "速い", 1},
-        {kList, ControlKind::ListBox, {130, 10, 230, 100}, ""},
-        {kNote, ControlKind::Static, {130, 110, 230, 130}, ""},
-        {kVolume, ControlKind::Trackbar, {10, 130, 230, 150}, "", 0, 0, 0, 0, 100},
-        {kDialogOk, ControlKind::PushButton, {60, 170, 120, 190}, "OK"},
-        {kDialogCancel, ControlKind::PushButton, {130, 170, 190, 190}, "キャンセル"},
+        Control(kName, ControlKind::Edit, {10, 10, 110, 30}),
+        Control(kCount, ControlKind::Edit, {10, 40, 60, 60}, "0"),
+        Control(kSpin, ControlKind::UpDown, {60, 40, 80, 60}),
+        Control(kLoud, ControlKind::CheckBox, {10, 70, 110, 90}, "大きく"),
+        Control(kSlow, ControlKind::RadioButton, {10, 100, 60, 120}, "遅い", 1),
+        Control(kFast, ControlKind::RadioButton, {70, 100, 120, 120}, "速い", 1),
+        Control(kList, ControlKind::ListBox, {130, 10, 230, 100}),
+        Control(kNote, ControlKind::Static, {130, 110, 230, 130}),
+        Control(kVolume, ControlKind::Trackbar, {10, 130, 230, 150}),
+        Control(kDialogOk, ControlKind::PushButton, {60, 170, 120, 190}, "OK"),
+        Control(kDialogCancel, ControlKind::PushButton, {130, 170, 190, 190}, "キャンセル"),
     };
+    t.controls[0].byteLimit = 4;
+    t.controls[2].buddy = kCount;
+    t.controls[2].rangeMax = 9;
+    t.controls[8].pageSize = 10;
     return t;
 }
 
@@ -71,7 +85,7 @@ struct Recorder {
                                   std::to_string(value));
                     return true;
                 case DialogMessage::Focus:
-                    log.push_back("focus " + std::to_string(id));
+                    log.push_back("focus " + std::to_string(id) + " " + std::to_string(code));
                     return true;
             }
             return false;
@@ -102,8 +116,10 @@ TEST(DialogModel, ProcedureSeesTheUsersActions) {
     EXPECT_EQ(d.Result(), kDialogOk);
     EXPECT_EQ(r.kept, 100);
     EXPECT_EQ(r.log,
-              (std::vector<std::string>{"init", "command 106 1", "command 105 0", "command 103 0", "command 103 0",
-                                        "scroll 108 5 100", "scroll 102 8 7", "focus 100", "command 1 0"}));
+              (std::vector<std::string>{"init", "focus 100 1", "focus 100 0", "focus 106 1", "command 106 1",
+                                        "focus 106 0", "focus 105 1", "command 105 0", "focus 105 0", "focus 103 1",
+                                        "command 103 0", "command 103 0", "scroll 108 5 100", "scroll 102 8 7",
+                                        "focus 103 0", "focus 100 1", "focus 100 0", "focus 1 1", "command 1 0"}));
 }
 
 TEST(DialogModel, EditKeepsItsByteLimitOnACharacterBoundary) {
@@ -149,6 +165,126 @@ TEST(DialogModel, HeadlessRunTakesThePlaybackAnswer) {
     EXPECT_EQ(RunModalDialog(nullptr, SmallDialog(), ok.Procedure()), kDialogOk);
     EXPECT_EQ(ok.kept, 50);
     StopPlayback();
+}
+
+TEST(DialogModel, TabMovesTheFocusInTemplateOrderWithARadioGroupAsOneStop) {
+    Recorder r;
+    Dialog d(SmallDialog(), r.Procedure());
+    d.Init();
+    EXPECT_EQ(d.FocusedId(), kName);  // the first control that takes the focus
+    std::vector<int> order;
+    for (int i = 0; i < 8; ++i) {
+        d.Key(DialogKey::Tab);
+        order.push_back(d.FocusedId());
+    }
+    // The up-down and the static never take it; of the radio group only the checked button does.
+    EXPECT_EQ(order, (std::vector<int>{kCount, kLoud, kSlow, kList, kVolume, kDialogOk, kDialogCancel, kName}));
+    d.Key(DialogKey::BackTab);
+    EXPECT_EQ(d.FocusedId(), kDialogCancel);
+    d.Enable(kDialogCancel, false);  // a disabled control gives the focus away
+    EXPECT_EQ(d.FocusedId(), kName);
+}
+
+TEST(DialogModel, ArrowsStepTheFocusedRadioGroupListAndTrackbar) {
+    Recorder r;
+    Dialog d(SmallDialog(), r.Procedure());
+    d.Init();
+    d.SetFocus(kSlow);
+    d.Key(DialogKey::Right);
+    EXPECT_EQ(d.Checked(kFast), 1);
+    EXPECT_EQ(d.Checked(kSlow), 0);
+    EXPECT_EQ(d.FocusedId(), kFast);
+
+    d.SetFocus(kList);
+    d.Key(DialogKey::Down);
+    EXPECT_EQ(d.Selection(kList), 2);
+    EXPECT_EQ(r.log.back(), "command 106 1");
+    r.log.clear();
+    d.Key(DialogKey::Down);  // at the last line: nothing happens
+    EXPECT_TRUE(r.log.empty());
+    d.Key(DialogKey::Home);
+    EXPECT_EQ(d.Selection(kList), 0);
+
+    d.SetFocus(kVolume);
+    r.log.clear();
+    const struct {
+        DialogKey key;
+        int position;
+        int code;
+    } steps[] = {{DialogKey::Right, 51, kScrollLineDown}, {DialogKey::Up, 50, kScrollLineUp},
+                 {DialogKey::PageUp, 40, kScrollPageUp},  {DialogKey::PageDown, 50, kScrollPageDown},
+                 {DialogKey::End, 100, kScrollBottom},    {DialogKey::Down, 100, kScrollLineDown},
+                 {DialogKey::Home, 0, kScrollTop}};
+    for (const auto& step : steps) {
+        d.Key(step.key);
+        EXPECT_EQ(d.Position(kVolume), step.position);
+        EXPECT_EQ(r.log.back(), "scroll 108 " + std::to_string(step.code) + " " + std::to_string(step.position));
+    }
+
+    d.SetFocus(kCount);
+    d.Key(DialogKey::Up);  // the up-down beside the edit steps it
+    EXPECT_EQ(d.Text(kCount), "1");
+    d.Key(DialogKey::Down);
+    d.Key(DialogKey::Down);
+    EXPECT_EQ(d.Text(kCount), "0");  // the up-down's range ends at 0
+}
+
+TEST(DialogModel, EnterInAnEditSendsOkWithTheFocusStayingButAClickMovesItFirst) {
+    Recorder r;
+    Dialog d(SmallDialog(), r.Procedure());
+    d.Init();
+    d.SetFocus(kName);
+    r.log.clear();
+    d.Key(DialogKey::Enter);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"command 1 0"}));
+    EXPECT_TRUE(d.Ended());
+
+    Recorder clicked;
+    Dialog e(SmallDialog(), clicked.Procedure());
+    e.Init();
+    e.SetFocus(kName);
+    clicked.log.clear();
+    e.Click(kDialogOk);
+    EXPECT_EQ(clicked.log, (std::vector<std::string>{"focus 100 0", "focus 1 1", "command 1 0"}));
+
+    Recorder escaped;
+    Dialog f(SmallDialog(), escaped.Procedure());
+    f.Init();
+    f.Key(DialogKey::Escape);
+    EXPECT_TRUE(f.Ended());
+    EXPECT_EQ(f.Result(), kDialogCancel);
+
+    Recorder pressed;  // Enter on a focused push button presses that button
+    Dialog g(SmallDialog(), pressed.Procedure());
+    g.Init();
+    g.SetFocus(kDialogCancel);
+    g.Key(DialogKey::Enter);
+    EXPECT_EQ(g.Result(), kDialogCancel);
+}
+
+TEST(DialogModel, TypingCountsShiftJisBytesAndBackspaceTakesAWholeCharacter) {
+    Recorder r;
+    Dialog d(SmallDialog(), r.Procedure());
+    d.Init();
+    d.SetFocus(kName);
+    d.TypeText("名");
+    d.TypeText("前");
+    d.TypeText("x");  // 5 bytes: over the limit of 4
+    EXPECT_EQ(d.Text(kName), "名前");
+    d.Backspace();
+    EXPECT_EQ(d.Text(kName), "名");
+    d.SetText(kName, "長い名前です");  // the procedure's own text is not cut
+    EXPECT_EQ(d.Text(kName), "長い名前です");
+}
+
+TEST(DialogModel, DoubleClickSelectsThenNotifies) {
+    Recorder r;
+    Dialog d(SmallDialog(), r.Procedure());
+    d.Init();
+    r.log.clear();
+    d.DoubleClick(kList, 0);
+    EXPECT_EQ(d.Selection(kList), 0);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"focus 100 0", "focus 106 1", "command 106 1", "command 106 2"}));
 }
 
 }  // namespace

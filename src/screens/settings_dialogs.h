@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "platform/dialog_model.h"
+
+// Font family names that fit the settings' font name (31 bytes and the NUL); the others are left out.
+std::vector<std::string> FontNamesThatFit(std::vector<std::string> names);
+
+// A message-window colour value (0 to 255) after a scroll of its vertical bar, whose top is 255; and a
+// volume (0 to 100) after a scroll of its horizontal bar. position is the bar's position with the message.
+int32_t ColourAfterScroll(int32_t value, int code, int position);
+int32_t VolumeAfterScroll(int32_t volume, int code, int position);
+
+// The procedure of dialog 113 over a copy of the settings; ends with 1 after OK, -1 after cancel.
+class SystemSettingsDialog {
+public:
+    SystemSettingsDialog(GameSettings& copy, const std::vector<std::string>& fontNames)
+        : settings_(copy), fontNames_(fontNames) {}
+    bool Handle(platform::Dialog& dialog, platform::DialogMessage message, int id, int code, int value);
+    platform::DialogProc Procedure();
+
+private:
+    void Init(platform::Dialog& dialog);
+    void ShowColour(platform::Dialog& dialog);
+    void ScrollColour(platform::Dialog& dialog, int index, int code, int position);
+    void Ok(platform::Dialog& dialog);
+
+    GameSettings& settings_;
+    const std::vector<std::string>& fontNames_;
+};
+
+// What OK in the system settings does to the running game: full screen toggled through the command
+// sender (menu command 40001), the changed flags, the window colour, then the settings themselves.
+void ApplySystemSettings(const GameSettings& chosen, const std::function<void(uint32_t)>& sendCommand);
+
+// The procedure of dialog 115 over a copy of the settings; ends with 1 after OK, -1 after cancel. Volume
+// changes are heard at once.
+class SoundSettingsDialog {
+public:
+    explicit SoundSettingsDialog(GameSettings& copy) : settings_(copy) {}
+    bool Handle(platform::Dialog& dialog, platform::DialogMessage message, int id, int code, int value);
+    platform::DialogProc Procedure();
+
+private:
+    void Init(platform::Dialog& dialog);
+    void ScrollVolume(platform::Dialog& dialog, int index, int code, int position);
+    void TestVoice();
+    void TestEffect();
+
+    GameSettings& settings_;
+};
+
+// The sound levels of a volume setting (0 to 100).
+int32_t VoiceLevelOf(int32_t volume);  // also the master level
+int32_t MusicLevelOf(int32_t volume);  // also the effect level
+
+// After OK in the sound settings: the chosen settings go into Settings and every changed switch or level
+// is put on its channel, a channel whose switch is off kept silent.
+void ApplySoundSettings(const GameSettings& chosen);
+// After cancel: the levels of Settings back on the master volume and the channels, undoing the preview.
+void RestoreSoundLevels();
+
+// The procedure of dialog 116; ends with 1 after OK with both names, -1 after cancel.
+bool NameDialogProc(platform::Dialog& dialog, platform::DialogMessage message, int id, int code, int value);
+
+// Dialogs 113, 115 and 116 over the game window.
+void RunSystemSettings();
+void RunSoundSettings();
+int ShowNameDialog();
