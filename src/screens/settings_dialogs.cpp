@@ -8,10 +8,10 @@
 #include "app/game_window.h"
 #include "presentation/message_window.h"
 #include "presentation/screen_state.h"
+#include "presentation/sound_cues.h"
 #include "resources/dialog_resources.h"
 #include "resources/menu_resources.h"
 #include "screens/dialog_boxes.h"
-#include "screens/dialogs_pending.h"
 #include "screens/speed_tables.h"
 #include "screens/system_data.h"
 #include "sound/sound.h"
@@ -77,9 +77,6 @@ int32_t ColourAfterScroll(int32_t value, int code, int position) {
 int32_t VolumeAfterScroll(int32_t volume, int code, int position) {
     return AfterScroll(volume, code, position, 100, 10, -1);
 }
-
-int32_t VoiceLevelOf(int32_t volume) { return volume * 255 / 100; }
-int32_t MusicLevelOf(int32_t volume) { return volume * 255 / 100 / 10; }
 
 // ---- system settings (113)
 
@@ -194,14 +191,14 @@ void PreviewLevel(int index, int32_t volume) {
             PutMasterLevel(volume);
             break;
         case 1:
-            SetSoundChannelVolume(0, VolumeToAttenuation(MusicLevelOf(volume)));
+            SetSoundChannelVolume(kMusicChannel, VolumeToAttenuation(MusicLevelOf(volume)));
             break;
         case 2:
-            SetSoundChannelVolume(3, VolumeToAttenuation(VoiceLevelOf(volume)));
+            SetSoundChannelVolume(kVoiceChannel, VolumeToAttenuation(VoiceLevelOf(volume)));
             break;
         default:
-            SetSoundChannelVolume(1, VolumeToAttenuation(MusicLevelOf(volume)));
-            SetSoundChannelVolume(2, VolumeToAttenuation(MusicLevelOf(volume)));
+            SetSoundChannelVolume(kEffectChannel1, VolumeToAttenuation(EffectLevelOf(volume)));
+            SetSoundChannelVolume(kEffectChannel2, VolumeToAttenuation(EffectLevelOf(volume)));
             break;
     }
 }
@@ -266,20 +263,20 @@ void SoundSettingsDialog::ScrollVolume(Dialog& dialog, int index, int code, int 
 }
 
 void SoundSettingsDialog::TestVoice() {
-    StopSoundChannel(3);
+    StopSoundChannel(kVoiceChannel);
     uint8_t voiceSwitch = Settings.EnableVoice;
     Settings.EnableVoice = 1;  // the test is heard with the voices off too
-    dialogs_pending::PlayMusicOrVoice(3, "V_TEST", 0);
+    PlayMusicOrVoice(kVoiceChannel, "V_TEST", 0);
     Settings.EnableVoice = voiceSwitch;
-    SetSoundChannelVolume(3, VolumeToAttenuation(VoiceLevelOf(settings_.VoiceVolume)));
+    SetSoundChannelVolume(kVoiceChannel, VolumeToAttenuation(VoiceLevelOf(settings_.VoiceVolume)));
 }
 
 // A looping effect on the first effect channel keeps playing: the test takes the second.
 void SoundSettingsDialog::TestEffect() {
-    int channel = ScreenState.effect1.state == 2 ? 2 : 1;
+    int channel = ScreenState.effect1.state == 2 ? kEffectChannel2 : kEffectChannel1;
     StopSoundChannel(channel);
-    dialogs_pending::PlaySoundEffect(channel, "INS02", 0);
-    SetSoundChannelVolume(channel, VolumeToAttenuation(MusicLevelOf(settings_.SeVolume)));
+    PlaySoundEffect(channel, "INS02", 0);
+    SetSoundChannelVolume(channel, VolumeToAttenuation(EffectLevelOf(settings_.SeVolume)));
 }
 
 void ApplySoundSettings(const GameSettings& chosen) {
@@ -287,18 +284,17 @@ void ApplySoundSettings(const GameSettings& chosen) {
     Settings = chosen;
     if (chosen.MainVolume != before.MainVolume) PutMasterLevel(chosen.MainVolume);
     if (chosen.EnableBgm != before.EnableBgm || chosen.BgmVolume != before.BgmVolume)
-        dialogs_pending::ApplyBgmVolume(Settings.EnableBgm);
+        ApplyBgmVolume(Settings.EnableBgm);
     if (chosen.EnableVoice != before.EnableVoice || chosen.VoiceVolume != before.VoiceVolume)
-        dialogs_pending::ApplyVoiceVolume(Settings.EnableVoice);
-    if (chosen.EnableSe != before.EnableSe || chosen.SeVolume != before.SeVolume)
-        dialogs_pending::ApplySeVolume(Settings.EnableSe);
+        ApplyVoiceVolume(Settings.EnableVoice);
+    if (chosen.EnableSe != before.EnableSe || chosen.SeVolume != before.SeVolume) ApplySeVolume(Settings.EnableSe);
 }
 
 void RestoreSoundLevels() {
     PutMasterLevel(Settings.MainVolume);
-    dialogs_pending::ApplyBgmVolume(Settings.EnableBgm);
-    dialogs_pending::ApplyVoiceVolume(Settings.EnableVoice);
-    dialogs_pending::ApplySeVolume(Settings.EnableSe);
+    ApplyBgmVolume(Settings.EnableBgm);
+    ApplyVoiceVolume(Settings.EnableVoice);
+    ApplySeVolume(Settings.EnableSe);
 }
 
 void RunSoundSettings() {

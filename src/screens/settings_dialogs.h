@@ -54,10 +54,6 @@ private:
     GameSettings& settings_;
 };
 
-// The sound levels of a volume setting (0 to 100).
-int32_t VoiceLevelOf(int32_t volume);  // also the master level
-int32_t MusicLevelOf(int32_t volume);  // also the effect level
-
 // After OK in the sound settings: the chosen settings go into Settings and every changed switch or level
 // is put on its channel, a channel whose switch is off kept silent.
 void ApplySoundSettings(const GameSettings& chosen);
