@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/dialog_model.h"
 
 class GuiScript;
@@ -15,6 +17,7 @@ private:
     void ShowVariable(platform::Dialog& dialog);
     void ChangeVariable(platform::Dialog& dialog);
     void Jump(platform::Dialog& dialog);
+    bool LabelExists(const std::string& label);
 
     GuiScript& script_;
 };
