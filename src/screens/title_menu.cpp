@@ -12,6 +12,8 @@
 #include "presentation/sound_cues.h"
 #include "screens/extras.h"
 #include "screens/menu_buttons.h"
+#include "screens/save_load_dialog.h"
+#include "screens/settings_dialogs.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
 #include "sound/sound.h"
@@ -111,7 +113,7 @@ int32_t Act(TitleScreen& screen, int32_t button) {
             SkipPrologue = GameCleared() && AskYesNo("プロローグをスキップしますか？") ? 1 : 0;
             return 1;
         case kLoad: {
-            const int slot = pending::ShowSaveLoadDialog(1);
+            const int slot = ShowSaveLoadDialog(kLoadMode);
             return slot == -1 ? -2 : slot + 2;
         }
         case kSettings:
@@ -162,9 +164,9 @@ void RunSettingsMenu(Surface* title) {
     for (int32_t chosen; (chosen = menu.Choose(true)) != -1 && chosen != 3;) {
         menu.SetNormal(chosen);
         WaitTick();
-        if (chosen == 0) pending::RunSystemSettings();
-        if (chosen == 1) pending::RunSoundSettings();
-        if (chosen == 2) pending::ShowNameDialog();
+        if (chosen == 0) RunSystemSettings();
+        if (chosen == 1) RunSoundSettings();
+        if (chosen == 2) ShowNameDialog();
         menu.Show();
     }
 }
