@@ -180,7 +180,8 @@ bool Playback::Apply(uint64_t frame, PlaybackTarget& target) {
                 target.ChooseCommand(e.command);
                 break;
             case PlaybackEvent::Kind::Answer:
-                answers_.push_back(e.answer);
+                if (std::find(takenEarly_.begin(), takenEarly_.end(), next_ - 1) == takenEarly_.end())
+                    answers_.push_back(e.answer);
                 break;
             case PlaybackEvent::Kind::Capture:
                 target.Capture(e.path);
@@ -202,6 +203,20 @@ int Playback::TakeAnswer() {
     return answer;
 }
 
+int Playback::TakeAnswerFor(const std::vector<int>& fitting) {
+    if (int answer = TakeAnswer()) return answer;
+    for (size_t i = next_; i < events_.size(); ++i) {
+        const PlaybackEvent& e = events_[i];
+        if (e.kind != PlaybackEvent::Kind::Answer ||
+            std::find(takenEarly_.begin(), takenEarly_.end(), i) != takenEarly_.end())
+            continue;
+        if (std::find(fitting.begin(), fitting.end(), e.answer) == fitting.end()) continue;
+        takenEarly_.push_back(i);
+        return e.answer;
+    }
+    return 0;
+}
+
 Playback* ActivePlayback() { return g_active; }
 
 void SetActivePlayback(Playback* playback) { g_active = playback; }
@@ -221,9 +236,11 @@ bool Begin(std::unique_ptr<Playback> playback) {
         g_clock = std::make_unique<class VirtualClock>(0);
         SetActiveClock(g_clock.get());
     }
-    SetMessageAnswerSource([](const MessageBoxRequest&) -> std::optional<MessageAnswer> {
+    SetMessageAnswerSource([](const MessageBoxRequest& request) -> std::optional<MessageAnswer> {
         Playback* p = ActivePlayback();
-        int answer = p ? p->TakeAnswer() : 0;
+        std::vector<int> fitting;
+        for (MessageAnswer a : AnswersOf(request.buttons)) fitting.push_back(static_cast<int>(a));
+        int answer = p ? p->TakeAnswerFor(fitting) : 0;
         if (answer == 0) return std::nullopt;
         return static_cast<MessageAnswer>(answer);
     });

@@ -48,6 +48,10 @@ public:
     bool Apply(uint64_t frame, PlaybackTarget& target);
     // The answer armed for the next box, taken away; 0 when there is none.
     int TakeAnswer();
+    // The same for a box with these answers; with none armed, the box is up until the next answer line
+    // that fits it, which it takes at once (a box comes up before the frame of its answer, and nothing
+    // runs while it is up). 0 when no later line fits either.
+    int TakeAnswerFor(const std::vector<int>& fitting);
 
 private:
     bool virtualClock_ = false;
@@ -55,6 +59,7 @@ private:
     std::vector<PlaybackEvent> events_;
     size_t next_ = 0;
     std::vector<int> answers_;
+    std::vector<size_t> takenEarly_;  // answer events a box took before their frame
 };
 
 // The running playback (not owned), or null.

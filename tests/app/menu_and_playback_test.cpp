@@ -2,6 +2,7 @@
 
 #include "app/game_window.h"
 #include "platform/menu_model.h"
+#include "platform/message_box.h"
 #include "platform/playback.h"
 #include "resources/menu_resources.h"
 
@@ -142,6 +143,33 @@ TEST(Playback, ParsesEveryCommand) {
     EXPECT_EQ(e[6].command, 40001u);
     EXPECT_EQ(e[7].answer, 6);
     EXPECT_EQ(e[8].path, "out dir/shot.png");
+}
+
+struct NoTarget : platform::PlaybackTarget {
+    void SetKey(uint8_t, bool) override {}
+    void MoveMouse(int32_t, int32_t) override {}
+    void SetMouseButton(int, bool) override {}
+    void Wheel(int32_t) override {}
+    void ChooseCommand(uint32_t) override {}
+    void PressCloseButton() override {}
+    void Capture(const std::string&) override {}
+};
+
+// A box up before its answer's frame takes the next answer line that fits it, and only once; an
+// answer that fits no box up waits for the next box as before.
+TEST(Playback, BoxUpBeforeItsAnswerLineTakesIt) {
+    using platform::MessageAnswer;
+    const std::vector<int> yesNo = {static_cast<int>(MessageAnswer::Yes), static_cast<int>(MessageAnswer::No)};
+    std::string error;
+    auto p = platform::Playback::Parse("at 5 answer ok\nat 9 answer yes\n", &error);
+    ASSERT_TRUE(p) << error;
+    NoTarget target;
+    ASSERT_TRUE(p->Apply(2, target));
+    EXPECT_EQ(p->TakeAnswerFor(yesNo), static_cast<int>(MessageAnswer::Yes));
+    EXPECT_EQ(p->TakeAnswerFor(yesNo), 0);
+    ASSERT_TRUE(p->Apply(10, target));
+    EXPECT_EQ(p->TakeAnswer(), static_cast<int>(MessageAnswer::Ok));
+    EXPECT_EQ(p->TakeAnswer(), 0);
 }
 
 TEST(Playback, ErrorsNameTheLine) {

@@ -251,6 +251,13 @@ TEST(Program, CloseQuestionNoKeepsRunningAndYesEnds) {
     EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"終了してもよろしいですか？")), std::string::npos);
 }
 
+// The close question comes up at once; the answer written for a later frame is still its answer.
+TEST(Program, CloseAnsweredByALaterAnswerLineEnds) {
+    ProgramFolder folder(true);
+    RunResult run = folder.Start("clock virtual 16\nat 3 close\nat 50 answer yes\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
 TEST(Program, ExitMenuItemAsksTooAndAPlaybackEndIsAKill) {
     ProgramFolder folder(true);
     RunResult run = folder.Start("clock virtual 16\nat 2 menu 40000\nat 4 end\n");  // default answer No
