@@ -1,54 +1,18 @@
 // The game plays the demo title that the build made, headless under the playback driver.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <vector>
 
 #include "demo_title.h"
 #include "dxdraw/surfaces.h"
-#include "test_support/temp_dir.h"
 
 namespace demo_test {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A copy of the game in bin/ of a folder of its own, whose "../data/" is the built title.
-class DemoGame {
-public:
-    DemoGame() {
-        fs::create_directories(dir_.Path() + "/bin");
-        fs::copy_file(BuildDir() + "/bin/orventis", Bin("orventis"));
-        fs::create_directory_symlink(BuildDir() + "/data", dir_.Path() + "/data");
-    }
-    // Runs the playback (a quit after it) and answers the exit code.
-    int Play(const std::string& playback) const {
-        dir_.Write("bin/play.txt", playback);
-        std::string command = "cd '" + Bin("") + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                              "ORVENTIS_PLAYBACK=play.txt timeout -k 10 120 ./orventis 2>stderr.txt >/dev/null";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Bin(const std::string& name) const { return dir_.Path() + "/bin/" + name; }
-
-private:
-    test_support::TempDir dir_;
-};
-
 // Pixels of the first text row of the message window that are near white: the typed glyphs.
 int InkInFirstTextRow(const std::string& png) {
-    std::ifstream in(png, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.empty()) return -1;
-    Surface* picture = CreateSurface(32);
-    if (!picture->LoadFromBytes(bytes)) {
-        picture->Release();
-        return -1;
-    }
+    Surface* picture = LoadCapture(png);
+    if (!picture) return -1;
     int ink = 0;
     for (int y = 444; y < 480; ++y)
         for (int x = 24; x < 760; ++x) {

@@ -7,8 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dxdraw/picture_decoders.h"
+#include "dxdraw/surfaces.h"
 #include "platform/text_encoding.h"
 #include "xml/char_source.h"
 
@@ -122,6 +127,32 @@ std::optional<Picture> LoadPicture(Archive* archive, const std::string& name) {
         return p;
     }
     return std::nullopt;
+}
+
+DemoGame::DemoGame() {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_.Path() + "/bin");
+    fs::copy_file(BuildDir() + "/bin/orventis", Bin("orventis"));
+    fs::create_directory_symlink(BuildDir() + "/data", dir_.Path() + "/data");
+}
+
+int DemoGame::Play(const std::string& playback, const std::string& environment) const {
+    WriteBin("play.txt", playback);
+    std::string command = "cd '" + Bin("") + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + environment +
+                          " ORVENTIS_PLAYBACK=play.txt timeout -k 10 120 ./orventis 2>stderr.txt >/dev/null";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Surface* LoadCapture(const std::string& png) {
+    std::ifstream in(png, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    Surface* picture = CreateSurface(32);
+    if (bytes.empty() || !picture->LoadFromBytes(bytes)) {
+        picture->Release();
+        return nullptr;
+    }
+    return picture;
 }
 
 }  // namespace demo_test

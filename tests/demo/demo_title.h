@@ -7,7 +7,10 @@
 
 #include "archive/archive.h"
 #include "dxdraw/packed_dib.h"
+#include "test_support/temp_dir.h"
 #include "xml/xml_node.h"
+
+class Surface;
 
 namespace demo_test {
 
@@ -44,5 +47,23 @@ struct Picture {
 };
 // nullopt when no entry exists; a decoding failure fails the calling test.
 std::optional<Picture> LoadPicture(Archive* archive, const std::string& name);
+
+// A copy of the game in bin/ of a folder of its own, whose "../data/" is the built title.
+class DemoGame {
+public:
+    DemoGame();
+    // Runs the playback (a quit after it) with the environment settings ("NAME=value ...") and answers
+    // the exit code. The game's own standard error goes to bin/stderr.txt.
+    int Play(const std::string& playback, const std::string& environment = "") const;
+    std::string Bin(const std::string& name) const { return dir_.Path() + "/bin/" + name; }
+    // Writes a file beside the game (its settings file, say).
+    void WriteBin(const std::string& name, const std::string& bytes) const { dir_.Write("bin/" + name, bytes); }
+
+private:
+    test_support::TempDir dir_;
+};
+
+// A capture of the game (PNG) as a 32-bit surface; null when it cannot be read. The caller releases it.
+::Surface* LoadCapture(const std::string& png);
 
 }  // namespace demo_test
