@@ -21,6 +21,10 @@ void DisplayNode::DetachNode() {
 
 int32_t DisplayNode::Destroy() {
     Detach();
+    if (passDepth_ != 0) {
+        destroyPending_ = true;
+        return 0;
+    }
     delete this;
     return 0;
 }

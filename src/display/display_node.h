@@ -61,7 +61,8 @@ public:
     DisplayNode& operator=(const DisplayNode&) = delete;
 
     virtual void Detach();
-    // Detaches and deletes the node; answers 0.
+    // Detaches and deletes the node; answers 0. Inside one of the node's own passes (its tick, or a walk
+    // over its children) the node is detached at once and deleted when the pass ends.
     virtual int32_t Destroy();
     virtual int32_t Handle(uint32_t message, NodeArg p1, NodeArg p2);
     virtual int32_t Send(uint32_t route, uint32_t message, NodeArg p1, NodeArg p2);
@@ -83,11 +84,29 @@ protected:
     // The plain node detach: the node hears DN_DETACHED, hides, and leaves its parent's ring.
     void DetachNode();
 
+    // Held by a pass over the node that runs callbacks and touches the node afterwards, so that a
+    // callback that destroys the node leaves it in memory until the outermost pass ends.
+    class PassGuard {
+    public:
+        explicit PassGuard(DisplayNode* node) : node_(node) { ++node->passDepth_; }
+        ~PassGuard() {
+            if (--node_->passDepth_ == 0 && node_->destroyPending_) delete node_;
+        }
+        PassGuard(const PassGuard&) = delete;
+        PassGuard& operator=(const PassGuard&) = delete;
+        bool NodeDestroyed() const { return node_->destroyPending_; }
+
+    private:
+        DisplayNode* node_;
+    };
+
 private:
     friend class DisplayContainer;
     DisplayContainer* parent_ = nullptr;
     DisplayNode* next_ = nullptr;  // next in the parent's ring; the tail's is the first child
     uint16_t flags_ = DN_VISIBLE;
+    uint16_t passDepth_ = 0;
+    bool destroyPending_ = false;
 };
 
 // A node with children, kept as a ring whose tail is the last child.
@@ -154,6 +173,7 @@ private:
 
 template <class Fn>
 void DisplayContainer::ForEachChild(Fn&& fn) {
+    PassGuard guard(this);
     PassCursor cursor{nullptr, nullptr};
     CursorScope scope(this, &cursor);
     for (DisplayNode* node = FirstChild(); node != nullptr; node = cursor.next) {

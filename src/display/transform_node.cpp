@@ -28,7 +28,10 @@ int32_t TransformNode::Handle(uint32_t message, NodeArg p1, NodeArg p2) {
     return DisplayNode::Handle(message, p1, p2);
 }
 
-void TransformNode::Tick() { RunCallback(); }
+void TransformNode::Tick() {
+    PassGuard guard(this);
+    RunCallback();
+}
 
 void TransformNode::SetPositionPoint(const Point* p) {
     position_[0] = static_cast<float>(p->x);
@@ -112,8 +115,9 @@ void TransformNode::ScreenToLocalRect(Rect* r) {
 TransformGroup::~TransformGroup() = default;
 
 void TransformGroup::Tick() {
+    PassGuard guard(this);
     RunCallback();
-    TickChildren();
+    if (!guard.NodeDestroyed()) TickChildren();
 }
 
 void TransformGroup::Draw(PaintContext* context) {
