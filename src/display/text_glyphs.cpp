@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "display/rect_ops.h"
+#include "pixelops/kernel_simd.h"
 
 namespace {
 
@@ -27,13 +32,119 @@ inline void LayCoverage(uint8_t* pixel, int b, const int colourBytes[3]) {
     pixel[3] = LayOpacity(t, b);
 }
 
+#if defined(__SSE2__)
+namespace sse2 {
+
+using V = __m128i;
+constexpr int kPixels = 4;
+
+inline V Zero() { return _mm_setzero_si128(); }
+inline V Words(int w) { return _mm_set1_epi16(static_cast<int16_t>(w)); }
+inline V Pixels(uint32_t p) { return _mm_set1_epi32(static_cast<int32_t>(p)); }
+inline V And(V a, V b) { return _mm_and_si128(a, b); }
+inline V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+inline V Or(V a, V b) { return _mm_or_si128(a, b); }
+inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+inline V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+inline V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+inline V MulHighU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+inline V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+inline V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+inline V LowHalf(V x) { return _mm_unpacklo_epi8(x, Zero()); }
+inline V HighHalf(V x) { return _mm_unpackhi_epi8(x, Zero()); }
+inline V PackBytes(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+inline V BroadcastT(V x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
+inline V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+inline void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+inline bool Blank(const uint8_t* b) {
+    uint32_t four;
+    std::memcpy(&four, b, 4);
+    return four == 0;
+}
+inline void SpreadCoverage(const uint8_t* b, V* low, V* high) {
+    uint32_t four;
+    std::memcpy(&four, b, 4);
+    const V words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(four)), Zero());  // b0 b1 b2 b3
+    const V pairs = _mm_unpacklo_epi16(words, words);                                          // b0 b0 b1 b1 ...
+    *low = _mm_unpacklo_epi32(pairs, pairs);
+    *high = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+#include "display/glyph_lanes.h"
+
+}  // namespace sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace avx2 {
+
+using V = __m256i;
+constexpr int kPixels = 8;
+
+inline V Zero() { return _mm256_setzero_si256(); }
+inline V Words(int w) { return _mm256_set1_epi16(static_cast<int16_t>(w)); }
+inline V Pixels(uint32_t p) { return _mm256_set1_epi32(static_cast<int32_t>(p)); }
+inline V And(V a, V b) { return _mm256_and_si256(a, b); }
+inline V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
+inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+inline V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+inline V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+inline V MulHighU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+inline V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+inline V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+// Unpacking and packing stay inside each 128-bit half, so the pixel order comes back unchanged.
+inline V LowHalf(V x) { return _mm256_unpacklo_epi8(x, Zero()); }
+inline V HighHalf(V x) { return _mm256_unpackhi_epi8(x, Zero()); }
+inline V PackBytes(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+inline V BroadcastT(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
+inline V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+inline void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+inline bool Blank(const uint8_t* b) {
+    uint64_t eight;
+    std::memcpy(&eight, b, 8);
+    return eight == 0;
+}
+// Pixels 0-3 lie in the low half and 4-7 in the high one: each half takes its four coverages.
+inline void SpreadCoverage(const uint8_t* b, V* low, V* high) {
+    V words = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    words = _mm256_or_si256(words, _mm256_slli_epi32(words, 16));  // each coverage in both words
+    *low = _mm256_unpacklo_epi32(words, words);
+    *high = _mm256_unpackhi_epi32(words, words);
+}
+
+#include "display/glyph_lanes.h"
+
+}  // namespace avx2
+
+#pragma GCC pop_options
+
+template <bool ReplaceTransparent>
+int LayCoverageVectors(uint8_t* pixels, const uint8_t* coverage, int count, uint32_t colourPixel) {
+    if (SimdLanesInUse() == SimdLanes::Avx2)
+        return avx2::LayCoverageRow<ReplaceTransparent>(pixels, coverage, count, colourPixel);
+    return sse2::LayCoverageRow<ReplaceTransparent>(pixels, coverage, count, colourPixel);
+}
+#endif
+
 template <bool ReplaceTransparent>
 void BlendCellRows(const PixelRows& rows, const Rect& area, int x, int y, const CellCoverage& coverage,
                    const int colourBytes[3]) {
+#if defined(__SSE2__)
+    const uint32_t colourPixel = static_cast<uint32_t>(colourBytes[0] | colourBytes[1] << 8 | colourBytes[2] << 16);
+#endif
     for (int py = area.top; py < area.bottom; ++py) {
         uint8_t* p = rows.At(area.left, py);
         const uint8_t* b = coverage.sums.data() + static_cast<size_t>(py - y) * coverage.width + (area.left - x);
-        for (int px = area.left; px < area.right; ++px, p += 4, ++b) {
+        int px = area.left;
+#if defined(__SSE2__)
+        const int done = LayCoverageVectors<ReplaceTransparent>(p, b, area.right - px, colourPixel);
+        px += done;
+        p += 4 * done;
+        b += done;
+#endif
+        for (; px < area.right; ++px, p += 4, ++b) {
             if (*b != 0) LayCoverage<ReplaceTransparent>(p, *b, colourBytes);
         }
     }

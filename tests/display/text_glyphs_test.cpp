@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
+
+#include "pixelops/kernel_simd.h"
 
 namespace {
 
@@ -39,6 +42,40 @@ TEST(GlyphBlend, FullCoverageStaysShortOfOpaque) {
         Pixel p = Blend({0, 0, 0, 255}, 240, mode, 0xFFFFFF);
         EXPECT_EQ(p[3], 15) << mode;
     }
+}
+
+// The cell blend takes four pixels at a time where it can; every pixel must come out as the one-pixel
+// blend gives it, for every coverage, transparency and colour byte, in both modes, with a ragged edge.
+TEST(GlyphBlend, CellBlendGivesThePixelsOfTheOnePixelBlend) {
+    constexpr int kWidth = 37, kHeight = 29;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    const SimdLanes saved = SimdLanesInUse();
+    for (SimdLanes lanes : {SimdLanes::Sse2, SimdLanes::Avx2})
+        for (int mode : {1, 2}) {
+            UseSimdLanes(lanes);
+            std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+            for (uint8_t& b : pixels) b = next();
+            CellCoverage coverage;
+            coverage.width = kWidth;
+            coverage.height = kHeight;
+            coverage.sums.resize(kWidth * kHeight);
+            for (size_t i = 0; i < coverage.sums.size(); ++i) coverage.sums[i] = i % 7 == 0 ? 0 : next() % 241;
+            std::vector<uint8_t> expected = pixels;
+            const uint32_t colour = 0x1F80E3;
+            PixelRows rows{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
+            PixelRows expectedRows{expected.data(), kWidth * 4, kWidth, kHeight, 4};
+            const Rect area{3, 2, kWidth, kHeight - 1};
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    BlendGlyphCoverage(expectedRows.At(x, y), coverage.At(x, y), mode, colour);
+            BlendCellCoverage(rows, area, 0, 0, coverage, mode, colour);
+            EXPECT_EQ(pixels, expected) << mode << " " << static_cast<int>(lanes);
+        }
+    UseSimdLanes(saved);
 }
 
 TEST(GlyphBlend, GreyLevelWeights) {
