@@ -1,0 +1,82 @@
+// Saving into a slot (thumbnail, file, fsyncs, read-back) and loading one, in a temporary working folder
+// on the machine's temporary file system.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/ref_counted.h"
+#include "dxdraw/surfaces.h"
+#include "presentation/backlog.h"
+#include "presentation/scene.h"
+#include "presentation/screen_state.h"
+#include "screens/save_slots.h"
+#include "script/presentation_state.h"
+#include "script/script_variables.h"
+
+namespace {
+
+// A game at a page with a picture on screen, 200 variables, in a folder of its own.
+class BenchGame {
+public:
+    BenchGame() {
+        std::string pattern = "/tmp/orventis-bench-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        folder_ = mkdtemp(name.data());
+        chdir(folder_.c_str());
+        mkdir("save", 0777);
+        picture_ = RefPtr<Surface>::Adopt(CreateSurface(32));
+        picture_->Create(800, 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                uint8_t* p = picture_->PixelAddress(x, y);
+                p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x ^ y), p[3] = 0;
+            }
+        PictureSurface = picture_.Get();
+        TheBacklog = &backlog_;
+        SetScreenState(ScreenState.background, 3, "CH01");
+        SetScreenState(ScreenState.music, 1, "BGM01");
+        for (int i = 0; i < 200; ++i) VariableSnapshot.Set(("FLAG" + std::to_string(i)).c_str(), i);
+        CurrentPage = 120;
+    }
+    ~BenchGame() {
+        PictureSurface = nullptr;
+        TheBacklog = nullptr;
+        LiveVariables.Clear();
+        VariableSnapshot.Clear();
+        std::system(("rm -rf " + folder_).c_str());
+    }
+
+private:
+    std::string folder_;
+    RefPtr<Surface> picture_;
+    Backlog backlog_;
+};
+
+void BM_SaveToSlot(benchmark::State& state) {
+    BenchGame game;
+    for (auto _ : state)
+        if (!SaveToSlot(1, "bench")) state.SkipWithError("save failed");
+}
+BENCHMARK(BM_SaveToSlot)->Unit(benchmark::kMillisecond);
+
+void BM_QuickSave(benchmark::State& state) {
+    BenchGame game;
+    for (auto _ : state)
+        if (!QuickSave()) state.SkipWithError("quick save failed");
+}
+BENCHMARK(BM_QuickSave)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSaveSlot(benchmark::State& state) {
+    BenchGame game;
+    SaveToSlot(1, "bench");
+    for (auto _ : state)
+        if (!LoadSaveSlot(1)) state.SkipWithError("load failed");
+}
+BENCHMARK(BM_LoadSaveSlot)->Unit(benchmark::kMillisecond);
+
+}  // namespace
