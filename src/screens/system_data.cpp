@@ -90,7 +90,7 @@ void DecodeSystemData(const uint8_t* bytes, size_t size, SystemDataRecord& recor
     uint8_t block[kSystemDataBytes];
     std::string current = EncodeSystemData(record, SeenSceneList{}, SeenPictureList{});
     std::memcpy(block, current.data(), kSystemDataBytes);
-    std::memcpy(block, bytes, std::min(size, kSystemDataBytes));
+    if (size) std::memcpy(block, bytes, std::min(size, kSystemDataBytes));
     auto slot = static_cast<int32_t>(LoadLe32(block));
     record.lastSlotIndex = slot >= -1 && slot <= 98 ? slot : -1;
     LoadName(record.familyName, block + kFamilyNameOffset);
