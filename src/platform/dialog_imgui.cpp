@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <cstring>
+#include <map>
 
 #include "platform/dialog_model.h"
 #include "platform/message_box.h"
@@ -13,98 +14,348 @@ namespace platform {
 namespace {
 
 constexpr float kTitleHeight = 22.0f;
+constexpr float kListRow = 16.0f;   // the list font's cell height
+constexpr float kListByte = 8.0f;   // and its width of one Shift-JIS byte
+constexpr float kListInset = 4.0f;  // text inside the list's frame
+constexpr ImU32 kBlack = IM_COL32(0, 0, 0, 255);
+constexpr ImU32 kGrey = IM_COL32(0x80, 0x80, 0x80, 255);
 
-std::string Label(const ControlState& c) { return Cp932ToUtf8(c.text) + "##" + std::to_string(c.control.id); }
+std::string Id(int id) { return "##" + std::to_string(id); }
 
-// An edit field; its byte limit counts the CP932 bytes it will hold.
-bool DrawEdit(Dialog& dialog, ControlState& c) {
-    char buffer[1024];
-    std::string utf8 = Cp932ToUtf8(c.text);
-    std::snprintf(buffer, sizeof buffer, "%s", utf8.c_str());
-    ImGui::SetNextItemWidth(static_cast<float>(c.control.rect.Width()));
-    if (!ImGui::InputText(("##" + std::to_string(c.control.id)).c_str(), buffer, sizeof buffer)) return false;
-    dialog.Type(c.control.id, Utf8ToCp932(buffer));
-    return true;
+// A control's text without the mnemonic markers, as UTF-8.
+std::string Shown(const std::string& cp932) {
+    std::string text;
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) {
+            text += cp932.substr(i, 2);
+            ++i;
+        } else if (cp932[i] != '&') {
+            text += cp932[i];
+        }
+    }
+    return Cp932ToUtf8(text);
 }
 
-// The items of a list or combo box; choosing one selects it.
-void DrawItems(Dialog& dialog, ControlState& c) {
-    for (size_t i = 0; i < c.items.size(); ++i)
-        if (ImGui::Selectable((Cp932ToUtf8(c.items[i]) + "##" + std::to_string(i)).c_str(),
-                              c.selection == static_cast<int>(i)))
-            dialog.Select(c.control.id, static_cast<int>(i));
+std::string Label(const ControlState& c) { return Shown(c.text) + Id(c.control.id); }
+
+ImVec2 Size(const Rect& r) { return ImVec2(static_cast<float>(r.Width()), static_cast<float>(r.Height())); }
+
+// Bytes a typed character takes in Shift-JIS: one for ASCII and the half-width katakana.
+int Cp932Bytes(ImWchar c) { return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2; }
+
+struct EditLimit {
+    int bytes = 0;
+    int limit = 0;
+};
+
+// Refuses characters past the field's byte limit.
+int FilterByLimit(ImGuiInputTextCallbackData* data) {
+    auto* limit = static_cast<EditLimit*>(data->UserData);
+    int add = Cp932Bytes(data->EventChar);
+    if (limit->limit > 0 && limit->bytes + add > limit->limit) return 1;
+    limit->bytes += add;
+    return 0;
 }
 
-void DrawControl(Dialog& dialog, ControlState& c) {
+// What the drawer keeps of a dialog between turns: images as textures, the list lines last shown.
+class DialogDrawer {
+public:
+    DialogDrawer(Window* window, Dialog& dialog) : window_(window), dialog_(dialog) {}
+    ~DialogDrawer() {
+        for (auto& [id, image] : images_) window_->DestroyOverlayImage(image.texture);
+    }
+    DialogDrawer(const DialogDrawer&) = delete;
+    DialogDrawer& operator=(const DialogDrawer&) = delete;
+
+    // One turn: the keys, then the dialog. Answers false once the dialog has ended.
+    bool Turn();
+
+private:
+    struct Image {
+        void* texture = nullptr;
+        uint64_t revision = ~0ull;
+    };
+
+    void TakeKeys();
+    void TakePlaybackAnswer();
+    void Draw(ControlState& c);
+    void DrawEdit(ControlState& c, ImVec2 size);
+    void DrawList(ControlState& c, ImVec2 size);
+    void DrawTrackbar(ControlState& c, ImVec2 size);
+    void DrawImage(ControlState& c, ImVec2 at, ImVec2 size);
+    void DrawFocus(const ControlState& c, ImVec2 at, ImVec2 size);
+    void FocusOnClick(const ControlState& c);
+
+    Window* window_;
+    Dialog& dialog_;
+    std::map<int, Image> images_;
+    std::map<int, int> shownSelection_;
+    int activeEdit_ = 0;
+    bool textInput_ = false;
+};
+
+void DialogDrawer::TakePlaybackAnswer() {
+    Playback* playback = ActivePlayback();
+    if (!playback) return;
+    int answer = playback->NextAnswer();
+    if (answer == static_cast<int>(MessageAnswer::Ok) || answer == static_cast<int>(MessageAnswer::Cancel)) {
+        playback->TakeAnswer();
+        dialog_.Click(answer == static_cast<int>(MessageAnswer::Ok) ? kDialogOk : kDialogCancel);
+        if (!dialog_.Ended() && answer == static_cast<int>(MessageAnswer::Cancel)) dialog_.End(kDialogCancel);
+    } else if (playback->Finished()) {
+        dialog_.Click(kDialogCancel);  // nothing left to work it
+        if (!dialog_.Ended()) dialog_.End(kDialogCancel);
+    }
+}
+
+void DialogDrawer::TakeKeys() {
+    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); };
+    const ImGuiIO& io = ImGui::GetIO();
+    const std::pair<ImGuiKey, DialogKey> keys[] = {
+        {ImGuiKey_UpArrow, DialogKey::Up},     {ImGuiKey_DownArrow, DialogKey::Down},
+        {ImGuiKey_LeftArrow, DialogKey::Left}, {ImGuiKey_RightArrow, DialogKey::Right},
+        {ImGuiKey_PageUp, DialogKey::PageUp},  {ImGuiKey_PageDown, DialogKey::PageDown},
+        {ImGuiKey_Home, DialogKey::Home},      {ImGuiKey_End, DialogKey::End},
+        {ImGuiKey_Space, DialogKey::Space},    {ImGuiKey_Escape, DialogKey::Escape},
+        {ImGuiKey_Enter, DialogKey::Enter},    {ImGuiKey_KeyPadEnter, DialogKey::Enter},
+    };
+    if (pressed(ImGuiKey_Tab)) dialog_.Key(io.KeyShift ? DialogKey::BackTab : DialogKey::Tab);
+    for (const auto& [key, dialogKey] : keys)
+        if (!dialog_.Ended() && pressed(key)) dialog_.Key(dialogKey);
+}
+
+void DialogDrawer::FocusOnClick(const ControlState& c) {
+    if (ImGui::IsItemActivated() || ImGui::IsItemClicked()) dialog_.SetFocus(c.control.id);
+}
+
+// The focused edit is a live text field with the input method on; the others only show their text.
+void DialogDrawer::DrawEdit(ControlState& c, ImVec2 size) {
+    const int id = c.control.id;
+    ImGui::SetNextItemWidth(size.x);
+    if (dialog_.FocusedId() != id || !c.enabled) {
+        char shown[256];
+        std::snprintf(shown, sizeof shown, "%s", Cp932ToUtf8(c.text).c_str());
+        ImGui::InputText(Id(id).c_str(), shown, sizeof shown, ImGuiInputTextFlags_ReadOnly);
+        FocusOnClick(c);
+        return;
+    }
+    if (activeEdit_ != id) {
+        ImGui::SetKeyboardFocusHere();
+        activeEdit_ = id;
+    }
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%s", Cp932ToUtf8(c.text).c_str());
+    EditLimit limit{static_cast<int>(c.text.size()), c.control.byteLimit};
+    if (ImGui::InputText(Id(id).c_str(), buffer, sizeof buffer, ImGuiInputTextFlags_CallbackCharFilter, FilterByLimit,
+                         &limit))
+        dialog_.Type(id, Utf8ToCp932(buffer));
+    ImVec2 at = ImGui::GetItemRectMin();
+    SDL_Rect area{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x), static_cast<int>(size.y)};
+    SDL_SetTextInputRect(&area);
+}
+
+// Lines in the fixed-pitch list font: each character at 8 pixels for each Shift-JIS byte before it.
+void DialogDrawer::DrawList(ControlState& c, ImVec2 size) {
+    const int id = c.control.id;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(255, 255, 255, 255));
+    ImGui::BeginChild(Id(id).c_str(), size, true);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    bool moved = shownSelection_[id] != c.selection;
+    shownSelection_[id] = c.selection;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    float width = ImGui::GetContentRegionAvail().x;
+    for (size_t i = 0; i < c.items.size(); ++i) {
+        int index = static_cast<int>(i);
+        ImVec2 at = ImGui::GetCursorScreenPos();
+        if (ImGui::InvisibleButton(("##line" + std::to_string(i)).c_str(), ImVec2(width, kListRow)) && c.enabled)
+            dialog_.Select(id, index);
+        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0) && c.enabled) dialog_.DoubleClick(id, index);
+        if (dialog_.Ended()) break;
+        bool selected = c.selection == index;
+        if (selected) {
+            draw->AddRectFilled(at, ImVec2(at.x + width, at.y + kListRow), ImGui::GetColorU32(ImGuiCol_Header));
+            if (moved) ImGui::SetScrollHereY();
+        }
+        const std::string& line = c.items[i];
+        float x = at.x + kListInset;
+        for (size_t b = 0; b < line.size();) {
+            size_t n = IsLeadByte(static_cast<unsigned char>(line[b])) && b + 1 < line.size() ? 2 : 1;
+            std::string glyph = Cp932ToUtf8(line.substr(b, n));
+            draw->AddText(ImVec2(x + static_cast<float>(b) * kListByte, at.y), kBlack, glyph.c_str());
+            b += n;
+        }
+    }
+    ImGui::PopStyleVar();
+    if (ImGui::IsWindowHovered() && ImGui::IsMouseClicked(0)) dialog_.SetFocus(id);
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+// A vertical bar shows its low end at the top, as the procedure expects.
+void DialogDrawer::DrawTrackbar(ControlState& c, ImVec2 size) {
+    const ControlTemplate& t = c.control;
+    int low = std::min(t.rangeMin, t.rangeMax), high = std::max(t.rangeMin, t.rangeMax);
+    int shown = t.vertical ? low + high - c.position : c.position;
+    bool changed = false;
+    if (t.vertical) {
+        changed = ImGui::VSliderInt(Id(t.id).c_str(), size, &shown, low, high, "");
+    } else {
+        ImGui::SetNextItemWidth(size.x);
+        changed = ImGui::SliderInt(Id(t.id).c_str(), &shown, low, high, "");
+    }
+    FocusOnClick(c);
+    int position = t.vertical ? low + high - shown : shown;
+    if (changed) dialog_.Scroll(t.id, kScrollTrack, position);
+    if (ImGui::IsItemDeactivated()) {
+        dialog_.Scroll(t.id, kScrollThumbPosition, c.position);
+        dialog_.Scroll(t.id, kScrollEnd, c.position);
+    }
+}
+
+void DialogDrawer::DrawImage(ControlState& c, ImVec2 at, ImVec2 size) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    ImVec2 end(at.x + size.x, at.y + size.y);
+    Image& image = images_[c.control.id];
+    if (image.revision != c.revision) {
+        window_->DestroyOverlayImage(image.texture);
+        image.texture =
+            c.image.empty() ? nullptr : window_->CreateOverlayImage(c.image.data(), c.imageWidth, c.imageHeight);
+        image.revision = c.revision;
+    }
+    if (image.texture)
+        draw->AddImage(static_cast<ImTextureID>(image.texture), at, end);
+    else
+        draw->AddRectFilled(at, end, kGrey);
+    draw->AddRect(at, end, kBlack);
+    ImGui::Dummy(size);
+}
+
+void DialogDrawer::DrawFocus(const ControlState& c, ImVec2 at, ImVec2 size) {
+    if (dialog_.FocusedId() != c.control.id) return;
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x - 2, at.y - 2), ImVec2(at.x + size.x + 2, at.y + size.y + 2),
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, 2.0f);
+}
+
+void DialogDrawer::Draw(ControlState& c) {
     const ControlTemplate& t = c.control;
     ImGui::SetCursorPos(ImVec2(static_cast<float>(t.rect.left), kTitleHeight + static_cast<float>(t.rect.top)));
-    ImVec2 size(static_cast<float>(t.rect.Width()), static_cast<float>(t.rect.Height()));
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    ImVec2 size = Size(t.rect);
     ImGui::BeginDisabled(!c.enabled);
     switch (t.kind) {
         case ControlKind::Static:
-            ImGui::TextUnformatted(Cp932ToUtf8(c.text).c_str());
+            if (t.frame) {
+                float middle = at.y + 8.0f;
+                ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x, middle), ImVec2(at.x + size.x, at.y + size.y),
+                                                    ImGui::GetColorU32(ImGuiCol_Border));
+                ImGui::SetCursorPos(
+                    ImVec2(static_cast<float>(t.rect.left) + 8.0f, kTitleHeight + static_cast<float>(t.rect.top)));
+                ImVec2 title = ImGui::GetCursorScreenPos();
+                std::string text = Shown(c.text);
+                ImVec2 extent = ImGui::CalcTextSize(text.c_str());
+                ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(title.x - 2, title.y),
+                                                          ImVec2(title.x + extent.x + 2, title.y + extent.y),
+                                                          ImGui::GetColorU32(ImGuiCol_WindowBg));
+            }
+            ImGui::TextUnformatted(Shown(c.text).c_str());
             break;
         case ControlKind::PushButton:
-            if (ImGui::Button(Label(c).c_str(), size)) dialog.Click(t.id);
+            if (ImGui::Button(Label(c).c_str(), size)) dialog_.Click(t.id);
             break;
         case ControlKind::CheckBox: {
             bool on = c.checked != 0;
-            if (ImGui::Checkbox(Label(c).c_str(), &on)) dialog.Click(t.id);
+            if (ImGui::Checkbox(Label(c).c_str(), &on)) dialog_.Click(t.id);
             break;
         }
         case ControlKind::RadioButton:
-            if (ImGui::RadioButton(Label(c).c_str(), c.checked != 0)) dialog.Click(t.id);
+            if (ImGui::RadioButton(Label(c).c_str(), c.checked != 0)) dialog_.Click(t.id);
             break;
-        case ControlKind::Edit: {
-            DrawEdit(dialog, c);
-            // Text input (and so the input method) only while an edit field has the focus.
-            if (ImGui::IsItemActivated()) SDL_StartTextInput();
-            if (ImGui::IsItemDeactivated()) SDL_StopTextInput();
+        case ControlKind::Edit:
+            DrawEdit(c, size);
             break;
-        }
         case ControlKind::ListBox:
-            if (ImGui::BeginListBox(("##" + std::to_string(t.id)).c_str(), size)) {
-                DrawItems(dialog, c);
-                ImGui::EndListBox();
-            }
+            DrawList(c, size);
             break;
         case ControlKind::ComboBox: {
-            std::string preview = c.selection >= 0 ? Cp932ToUtf8(c.items[static_cast<size_t>(c.selection)]) : "";
+            std::string preview =
+                c.selection >= 0 ? Cp932ToUtf8(c.items[static_cast<size_t>(c.selection)]) : std::string();
             ImGui::SetNextItemWidth(size.x);
-            if (ImGui::BeginCombo(("##" + std::to_string(t.id)).c_str(), preview.c_str())) {
-                DrawItems(dialog, c);
+            if (ImGui::BeginCombo(Id(t.id).c_str(), preview.c_str())) {
+                for (size_t i = 0; i < c.items.size() && !dialog_.Ended(); ++i)
+                    if (ImGui::Selectable((Cp932ToUtf8(c.items[i]) + "##" + std::to_string(i)).c_str(),
+                                          c.selection == static_cast<int>(i)))
+                        dialog_.Select(t.id, static_cast<int>(i));
                 ImGui::EndCombo();
             }
+            FocusOnClick(c);
             break;
         }
-        case ControlKind::Trackbar: {
-            int position = c.position;
-            ImGui::SetNextItemWidth(size.x);
-            if (ImGui::SliderInt(("##" + std::to_string(t.id)).c_str(), &position, t.rangeMin, t.rangeMax, ""))
-                dialog.Scroll(t.id, kScrollTrack, position);
-            if (ImGui::IsItemDeactivatedAfterEdit()) dialog.Scroll(t.id, kScrollEnd, c.position);
+        case ControlKind::Trackbar:
+            DrawTrackbar(c, size);
             break;
-        }
         case ControlKind::UpDown: {
             int step = t.rangeMax >= t.rangeMin ? 1 : -1;
+            int value = t.buddy ? dialog_.Number(t.buddy) : c.position;
+            ImVec2 half(size.x, size.y / 2);
             if (ImGui::ArrowButton(("##up" + std::to_string(t.id)).c_str(), ImGuiDir_Up))
-                dialog.Scroll(t.id, kScrollEnd, c.position + step);
-            ImGui::SameLine();
+                dialog_.Scroll(t.id, kScrollThumbPosition, value + step);
+            ImGui::SetCursorPos(
+                ImVec2(static_cast<float>(t.rect.left), kTitleHeight + static_cast<float>(t.rect.top) + half.y));
             if (ImGui::ArrowButton(("##down" + std::to_string(t.id)).c_str(), ImGuiDir_Down))
-                dialog.Scroll(t.id, kScrollEnd, c.position - step);
+                dialog_.Scroll(t.id, kScrollThumbPosition, value - step);
             break;
         }
         case ControlKind::ColourSwatch: {
-            ImVec4 colour((c.colour >> 16 & 0xFF) / 255.0f, (c.colour >> 8 & 0xFF) / 255.0f, (c.colour & 0xFF) / 255.0f,
-                          1.0f);
-            if (ImGui::ColorButton(("##" + std::to_string(t.id)).c_str(), colour, 0, size)) dialog.Click(t.id);
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            ImVec2 end(at.x + size.x, at.y + size.y);
+            draw->AddRectFilled(at, end, IM_COL32(c.colour >> 16 & 0xFF, c.colour >> 8 & 0xFF, c.colour & 0xFF, 255));
+            draw->AddRect(at, end, kBlack);
+            ImGui::Dummy(size);
             break;
         }
         case ControlKind::Image:
-            ImGui::Dummy(size);
+            DrawImage(c, at, size);
             break;
     }
     ImGui::EndDisabled();
+    if (t.kind != ControlKind::Edit) DrawFocus(c, at, size);
+}
+
+bool DialogDrawer::Turn() {
+    TakePlaybackAnswer();
+    if (dialog_.Ended()) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    const DialogTemplate& t = dialog_.Template();
+    std::string caption = Shown(dialog_.Caption()) + "###dialog" + std::to_string(t.resourceId);
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(t.width), kTitleHeight + static_cast<float>(t.height)));
+    ImGui::SetNextWindowFocus();
+    ImGui::Begin(caption.c_str(), nullptr,
+                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoMove);
+    TakeKeys();
+    ImGui::PushAllowKeyboardFocus(false);  // Tab is the dialog's, not the drawer's
+    for (ControlState& c : dialog_.Controls()) {
+        if (dialog_.Ended()) break;
+        if (c.visible) Draw(c);
+    }
+    ImGui::PopAllowKeyboardFocus();
+    ImGui::End();
+    ControlState* focused = dialog_.Find(dialog_.FocusedId());
+    if (!focused || focused->control.kind != ControlKind::Edit) activeEdit_ = 0;
+    // The input method only while an edit field has the focus.
+    bool wantText = activeEdit_ != 0 && !dialog_.Ended();
+    if (wantText != textInput_) {
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+        textInput_ = wantText;
+    }
+    return !dialog_.Ended();
 }
 
 }  // namespace
@@ -113,31 +364,18 @@ int RunModalDialog(Window* window, const DialogTemplate& dialogTemplate, DialogP
     Dialog dialog(dialogTemplate, std::move(procedure));
     dialog.Init();
     if (dialog.Ended()) return dialog.Result();
-    if (!window || IsHeadless()) {
-        Playback* playback = ActivePlayback();
-        int answer = playback ? playback->TakeAnswer() : 0;
-        if (answer == static_cast<int>(MessageAnswer::Ok)) dialog.Click(kDialogOk);
+    Playback* playback = ActivePlayback();
+    if (!window || (IsHeadless() && !playback)) {
+        // Nothing to draw in: the playback's answer, else cancel.
+        if (playback && playback->TakeAnswer() == static_cast<int>(MessageAnswer::Ok)) dialog.Click(kDialogOk);
         if (!dialog.Ended()) dialog.Click(kDialogCancel);
         if (!dialog.Ended()) dialog.End(kDialogCancel);
         return dialog.Result();
     }
-    std::string caption = Cp932ToUtf8(dialogTemplate.caption) + "###dialog" + std::to_string(dialogTemplate.resourceId);
-    window->RunModal([&]() {
-        ImGuiIO& io = ImGui::GetIO();
-        ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                                ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSize(
-            ImVec2(static_cast<float>(dialogTemplate.width), kTitleHeight + static_cast<float>(dialogTemplate.height)));
-        ImGui::Begin(caption.c_str(), nullptr,
-                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoScrollbar);
-        for (ControlState& c : dialog.Controls()) {
-            if (dialog.Ended()) break;
-            DrawControl(dialog, c);
-        }
-        ImGui::End();
-        return !dialog.Ended();
-    });
+    {
+        DialogDrawer drawer(window, dialog);
+        window->RunModal([&]() { return drawer.Turn(); });
+    }
     SDL_StopTextInput();
     return dialog.Result();
 }

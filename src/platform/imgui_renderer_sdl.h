@@ -13,9 +13,10 @@ public:
     ImGuiSdlRenderer(const ImGuiSdlRenderer&) = delete;
     ImGuiSdlRenderer& operator=(const ImGuiSdlRenderer&) = delete;
 
-    // Builds the font atlas texture; false when it cannot be made.
+    // Builds the font atlas texture (again, after fonts were added); false when it cannot be made.
     bool CreateFontTexture();
-    void Render(const ImDrawData* data);
+    // Draws the lists moved down by offsetY pixels.
+    void Render(const ImDrawData* data, float offsetY = 0.0f);
 
 private:
     SDL_Renderer* renderer_;

@@ -54,3 +54,13 @@ uint8_t KeyNumberOfScancode(SDL_Scancode code) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+SDL_Scancode ScancodeOfKeyNumber(uint8_t key) {
+    for (const KeyPair& k : kKeys)
+        if (k.key == key && key != 0) return k.scancode;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+}  // namespace platform

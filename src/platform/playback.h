@@ -52,6 +52,10 @@ public:
     // that fits it, which it takes at once (a box comes up before the frame of its answer, and nothing
     // runs while it is up). 0 when no later line fits either.
     int TakeAnswerFor(const std::vector<int>& fitting);
+    // The answer armed next, left in place; 0 when there is none.
+    int NextAnswer() const { return answers_.empty() ? 0 : answers_.front(); }
+    // True when every line has been applied and every answer taken.
+    bool Finished() const { return next_ >= events_.size() && answers_.empty(); }
 
 private:
     bool virtualClock_ = false;

@@ -67,8 +67,14 @@ public:
     virtual InputDevice& Input() = 0;
 
     // Runs a modal loop: events are pumped, the frozen picture and what overlay draws (ImGui calls)
-    // are shown, and no game frame runs; the loop ends when overlay answers false.
+    // are shown, and no game frame runs; the loop ends when overlay answers false. Under the playback
+    // driver each turn is a frame of its script: its mouse and key lines go to the overlay, and a
+    // capture shows the overlay over the picture.
     virtual void RunModal(const std::function<bool()>& overlay) = 0;
+    // A texture of 0xRRGGBB pixels (top row first) for the overlay to draw (an ImTextureID); 0 when it
+    // cannot be made. Destroyed by the caller.
+    virtual void* CreateOverlayImage(const uint32_t* pixels, int width, int height) = 0;
+    virtual void DestroyOverlayImage(void* image) = 0;
 
     // How many times the window has been drawn on the screen (the picture with the bar and any box).
     virtual uint64_t ShownCount() const = 0;

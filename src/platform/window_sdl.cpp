@@ -199,9 +199,13 @@ public:
             int& depth;
             ~Leave() { --depth; }
         } leave{modal_};
+        LoadJapaneseFont();
         bool open = true;
         while (open) {
-            SDL_WaitEventTimeout(nullptr, 16);
+            if (ActivePlayback())
+                PlaybackTurn();
+            else
+                SDL_WaitEventTimeout(nullptr, 16);
             PollSdl();
             NewImGuiFrame();
             ImGui::BeginDisabled();  // the bar stays in sight but does nothing while a box is up
@@ -214,6 +218,16 @@ public:
     }
 
     uint64_t ShownCount() const override { return shown_; }
+
+    void* CreateOverlayImage(const uint32_t* pixels, int width, int height) override {
+        SDL_Texture* image =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (image) SDL_UpdateTexture(image, nullptr, pixels, width * 4);
+        return image;
+    }
+    void DestroyOverlayImage(void* image) override {
+        if (image) SDL_DestroyTexture(static_cast<SDL_Texture*>(image));
+    }
 
     bool CapturePicture(const std::string& path, std::string* error) override {
         if (readBack_ && !ReadBackPicture(error)) return false;
@@ -321,15 +335,18 @@ public:
     void SetKey(uint8_t key, bool down) override {
         bool wasDown = playbackKeys_[key] != 0;
         playbackKeys_[key] = down ? 0x80 : 0;
+        if (modal_ > 0) return OverlayKey(key, down && !wasDown);
         if (down && !wasDown) KeyPressed(key, playbackModifiers());
     }
     void MoveMouse(int32_t x, int32_t y) override {
         playbackX_ = x;
         playbackY_ = y;
+        if (modal_ > 0) settle_ = kSettleShows;
         PostMouseMove(x, y + PictureTop());
     }
     void SetMouseButton(int button, bool down) override {
         if (button >= 0 && button < 3) playbackButtons_[button] = down;
+        if (modal_ > 0) settle_ = kSettleShows;
     }
     void Wheel(int32_t notches) override { wheel_ += notches * 120; }
     void ChooseCommand(uint32_t command) override { PostCommand(command); }
@@ -340,7 +357,8 @@ public:
     }
     void Capture(const std::string& path) override {
         std::string error;
-        if (!CapturePicture(path, &error)) std::fprintf(stderr, "capture: %s\n", error.c_str());
+        bool captured = modal_ > 0 ? CaptureWithOverlay(path, &error) : CapturePicture(path, &error);
+        if (!captured) std::fprintf(stderr, "capture: %s\n", error.c_str());
     }
 
 private:
@@ -501,6 +519,7 @@ private:
         style.WindowRounding = 0;
         // The headless picture never shows the bar, so the kana atlas is built only for a real display.
         std::string font = IsHeadless() ? std::string() : JapaneseFontFile();
+        japaneseFont_ = !font.empty();
         if (!font.empty())
             io.Fonts->AddFontFromFileTTF(font.c_str(), 16.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
         else
@@ -511,6 +530,68 @@ private:
         return true;
     }
 
+    // Boxes and dialogs need the kana in the atlas also where the bar was never shown.
+    void LoadJapaneseFont() {
+        if (japaneseFont_) return;
+        japaneseFont_ = true;
+        std::string font = JapaneseFontFile();
+        if (font.empty()) return;
+        ImGui::SetCurrentContext(imgui_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.Fonts->Clear();
+        io.Fonts->AddFontFromFileTTF(font.c_str(), 16.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
+        imguiRenderer_->CreateFontTexture();
+    }
+
+    // One turn of a modal loop under the playback driver: a frame of its script, with no wait.
+    void PlaybackTurn() {
+        ++g_frameNumber;
+        Playback* playback = ActivePlayback();
+        if (playback->VirtualClock())
+            if (auto* clock = dynamic_cast<VirtualClock*>(&ActiveClock())) clock->Advance(playback->MsPerFrame());
+        if (!playback->Apply(g_frameNumber, *this)) {
+            std::fflush(nullptr);
+            kill(getpid(), SIGKILL);  // as if the process were killed
+        }
+    }
+
+    // A playback key while a box or dialog is up: the overlay's, with the character it types.
+    void OverlayKey(uint8_t key, bool pressed) {
+        settle_ = kSettleShows;
+        ImGuiIO& io = ImGui::GetIO();
+        SDL_Scancode code = ScancodeOfKeyNumber(key);
+        if (code == SDL_SCANCODE_UNKNOWN) return;
+        io.KeysDown[code] = playbackKeys_[key] != 0;
+        uint8_t mods = playbackModifiers();
+        io.KeyShift = (mods & kModShift) != 0;
+        io.KeyCtrl = (mods & kModCtrl) != 0;
+        io.KeyAlt = (mods & kModAlt) != 0;
+        SDL_Keycode sym = SDL_GetKeyFromScancode(code);
+        if (pressed && (mods & (kModCtrl | kModAlt)) == 0 && sym >= 0x20 && sym < 0x7F)
+            io.AddInputCharacter(static_cast<unsigned>((mods & kModShift) ? AsciiUpper(static_cast<char>(sym)) : sym));
+    }
+
+    // The picture with the box or dialog of the last modal turn over it.
+    bool CaptureWithOverlay(const std::string& path, std::string* error) {
+        if (!captureTarget_)
+            captureTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                               kPictureWidth, kPictureHeight);
+        bool read = captureTarget_ && SDL_SetRenderTarget(renderer_, captureTarget_) == 0;
+        std::vector<uint32_t> pixels(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+        if (read) {
+            read = SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) == 0;
+            imguiRenderer_->Render(ImGui::GetDrawData(), -static_cast<float>(PictureTop()));
+            read = read && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
+                                                kPictureWidth * 4) == 0;
+        }
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (!read) {
+            if (error) *error = std::string("reading the picture back: ") + SDL_GetError();
+            return false;
+        }
+        return WritePicturePng(path, pixels.data(), error);
+    }
+
     void NewImGuiFrame() {
         ImGui::SetCurrentContext(imgui_);
         ImGui_ImplSDL2_NewFrame();
@@ -518,7 +599,11 @@ private:
         if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 1000.0f;
         // The backend reads the pointer only while the window has the keyboard focus; the menu bar
         // should answer the pointer whenever it is over the window.
-        if (!ActivePlayback() && SDL_GetMouseFocus() == window_) {
+        if (ActivePlayback() && modal_ > 0) {
+            io.DeltaTime = 1.0f / 60.0f;  // a turn is a frame of the script, whatever time it took
+            io.MousePos = ImVec2(static_cast<float>(playbackX_), static_cast<float>(playbackY_ + PictureTop()));
+            for (int i = 0; i < 3; ++i) io.MouseDown[i] = playbackButtons_[i];
+        } else if (!ActivePlayback() && SDL_GetMouseFocus() == window_) {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
@@ -768,7 +853,7 @@ private:
         SDL_Rect area = PictureArea();
         ClearMargins(area);
         SDL_RenderCopy(renderer_, texture_, nullptr, &area);
-        if (menuAttached_) imguiRenderer_->Render(ImGui::GetDrawData());
+        if (menuAttached_ || modal_ > 0) imguiRenderer_->Render(ImGui::GetDrawData());
         SDL_RenderPresent(renderer_);
         ++shown_;
     }
@@ -800,6 +885,7 @@ private:
     mutable SDL_Texture* captureTarget_ = nullptr;  // made at the first read-back
     ImGuiContext* imgui_ = nullptr;
     std::unique_ptr<ImGuiSdlRenderer> imguiRenderer_;
+    bool japaneseFont_ = false;  // the atlas holds the kana
     bool videoStarted_ = false;
     MenuModel* menu_ = nullptr;
     const std::vector<Accelerator>* accelerators_ = nullptr;

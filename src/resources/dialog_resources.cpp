@@ -66,12 +66,13 @@ DialogTemplate Dialog(int resource, const char* caption, int width, int height, 
 
 }  // namespace
 
-// The list's text starts 4 pixels inside it; the column titles stand over their columns (8 pixels a byte).
+// The list's text starts 4 pixels inside it, 8 pixels a byte: the date column spans 46 to 206, the comment
+// starts at 206.
 DialogTemplate SaveLoadDialogTemplate() {
     return Dialog(110, "セーブ", 636, 360,
                   {
-                      Label({14, 8, 46, 24}, "スロット"),
-                      Label({46, 8, 206, 24}, "更新日時"),
+                      Label({10, 8, 78, 24}, "スロット"),
+                      Label({94, 8, 160, 24}, "更新日時"),
                       Label({206, 8, 300, 24}, "コメント"),
                       FixedPitchList(IDC_SLOT_LIST, {10, 26, 474, 298}),
                       Label({10, 306, 200, 322}, "コメント入力"),
