@@ -563,9 +563,6 @@ private:
         if (code == SDL_SCANCODE_UNKNOWN) return;
         io.KeysDown[code] = playbackKeys_[key] != 0;
         uint8_t mods = playbackModifiers();
-        io.KeyShift = (mods & kModShift) != 0;
-        io.KeyCtrl = (mods & kModCtrl) != 0;
-        io.KeyAlt = (mods & kModAlt) != 0;
         SDL_Keycode sym = SDL_GetKeyFromScancode(code);
         if (pressed && (mods & (kModCtrl | kModAlt)) == 0 && sym >= 0x20 && sym < 0x7F)
             io.AddInputCharacter(static_cast<unsigned>((mods & kModShift) ? AsciiUpper(static_cast<char>(sym)) : sym));
@@ -603,6 +600,10 @@ private:
             io.DeltaTime = 1.0f / 60.0f;  // a turn is a frame of the script, whatever time it took
             io.MousePos = ImVec2(static_cast<float>(playbackX_), static_cast<float>(playbackY_ + PictureTop()));
             for (int i = 0; i < 3; ++i) io.MouseDown[i] = playbackButtons_[i];
+            uint8_t mods = playbackModifiers();
+            io.KeyShift = (mods & kModShift) != 0;
+            io.KeyCtrl = (mods & kModCtrl) != 0;
+            io.KeyAlt = (mods & kModAlt) != 0;
         } else if (!ActivePlayback() && SDL_GetMouseFocus() == window_) {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
