@@ -202,6 +202,34 @@ TEST(PackTool, RefusesWhatIsNotAPack) {
     ExpectOneLineRefusal(RunTool({"pack", "list", dir.Path()}), "a folder");
     ExpectOneLineRefusal(RunTool({"pack", "list", dir.Path() + "/missing.saf"}), "missing");
     ExpectOneLineRefusal(RunTool({"pack", "frobnicate"}), "unknown subcommand");
+    EXPECT_NE(RunTool({"pack", "list", dir.Path() + "/missing.saf"}).err.find("no such file: "), std::string::npos);
+}
+
+TEST(PackTool, ExtractSaysHowManyFilesItWrote) {
+    test_support::TempDir dir;
+    dir.Write("src/a.txt", "a");
+    dir.Write("src/b/c.txt", "c");
+    std::string pack = dir.Path() + "/p.saf";
+    ASSERT_EQ(RunTool({"pack", "create", pack, dir.Path() + "/src"}).exitCode, 0);
+    EXPECT_EQ(RunTool({"pack", "extract", pack, dir.Path() + "/all"}).out,
+              "2 files written to " + dir.Path() + "/all\n");
+    EXPECT_EQ(RunTool({"pack", "extract", pack, dir.Path() + "/one", "b/c.txt"}).out,
+              "1 file written to " + dir.Path() + "/one\n");
+}
+
+// Help goes to stdout and succeeds; an unknown command is named before the usage.
+TEST(Tool, HelpAndUnknownCommands) {
+    for (const char* help : {"--help", "-h", "help"}) {
+        ToolRun run = RunTool({help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_EQ(run.out.rfind("usage: orventis-tool COMMAND", 0), 0u) << help << run.out;
+        EXPECT_NE(run.out.find("pack list      a line an entry: NAME STORED_BYTES UNPACKED_BYTES"), std::string::npos);
+        EXPECT_EQ(run.err, "") << help;
+    }
+    ToolRun unknown = RunTool({"frobnicate"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("orventis-tool: unknown command 'frobnicate'\nusage: ", 0), 0u) << unknown.err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,6 +126,13 @@ TEST(PictureTool, RefusesCleanly) {
     ExpectCleanFailure(Picture(dir.Path() + "/none.png", dir.Path() + "/x.bmp"), "missing file");
     ExpectCleanFailure(Picture(png, dir.Path() + "/no/such/folder/x.bmp"), "unwritable output");
     EXPECT_EQ(test_support::RunTool(ORVENTIS_TOOL, {"picture", png}).exitCode, 1);
+    // The output is BMP: a name with another suffix is refused rather than given BMP bytes.
+    for (const char* name : {"/x.png", "/x", "/x.bmp.jpg"}) {
+        ExpectCleanFailure(Picture(png, dir.Path() + name), name);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() + name)) << name;
+    }
+    EXPECT_EQ(Picture(png, dir.Path() + "/x.BMP").exitCode, 0);
+    EXPECT_NE(Picture(dir.Path() + "/none.png", dir.Path() + "/x.bmp").err.find("no such file: "), std::string::npos);
 }
 
 TEST(PictureTool, AFailureSaysWhatTheDecoderFound) {

@@ -179,6 +179,45 @@ TEST_F(ScriptTool, ErrorsPrintTheEngineLineAndFail) {
     EXPECT_EQ(RunTool(dir_, "script run " + failing + " --branches").status, 1);
 }
 
+// What the run would stop at is found by the check: a jump of any kind to a label that is not there,
+// with the line the run would name.
+TEST_F(ScriptTool, CheckReportsJumpsToMissingLabels) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {"jmp", "あ\n\n.JMP NOWHERE\n", "(4): "},
+        {"pjp", "あ\n\n.PJP A = 0 NOWHERE\n", "(4): "},
+        {"rjp", "あ\n\n.RJP HERE\n.RJP NOWHERE\n.RJP HERE\n\n.LAB HERE\nい\n", "(5): "},
+        {"sel", "あ\n.SEL NOWHERE 行く\n\n.LAB HERE\nい\n", "(3): "},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir_.Write(std::string(c.name) + ".txt", c.text);
+        ToolResult tool = RunTool(dir_, "script check " + path);
+        EXPECT_EQ(tool.status, 1) << c.name;
+        EXPECT_EQ(tool.err, path + c.line + Utf8(u8"ラベルが見つかりません。[NOWHERE]") + "\n") << c.name;
+    }
+    std::string fine = dir_.Write("fine.txt", "あ\n\n.LAB HERE\nい\n\n.JMP here\n");
+    EXPECT_EQ(RunTool(dir_, "script check " + fine).status, 0);
+}
+
+// A pack or other binary file is not compiled; a run that needs the branch table says how to give it.
+TEST_F(ScriptTool, RefusesBinaryFilesAndNamesAMissingBranchTable) {
+    std::string binary = dir_.Write("script.saf", std::string("SAF\0\x01\x02 .JMP X\n", 14));
+    for (const char* command : {"check", "run"}) {
+        ToolResult tool = RunTool(dir_, std::string("script ") + command + " " + binary);
+        EXPECT_EQ(tool.status, 1) << command;
+        EXPECT_EQ(tool.err.rfind("orventis-tool: not scenario text (it holds binary bytes): " + binary, 0), 0u)
+            << tool.err;
+    }
+    ToolResult run = RunTool(dir_, "script run " + scenarioPath_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("branch table, which was not given: add --branches IV.TXT"), std::string::npos) << run.err;
+    EXPECT_NE(RunTool(dir_, "script check " + dir_.Path() + "/missing.txt").err.find("no such file: "),
+              std::string::npos);
+}
+
 TEST_F(ScriptTool, LoopsAreStoppedAndRepeatedLabelsWarned) {
     const std::string loop = dir_.Write("loop_for_ever.txt", "\n.LAB A\n.JMP A\n");
     const std::string twice = dir_.Write("label_twice.txt", "あ\n\n.LAB A\nい\n\n.LAB a\nう\n\n.LAB B\n");

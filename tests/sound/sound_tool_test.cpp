@@ -95,6 +95,26 @@ TEST_F(SoundToolFixture, ErrorsAreOneLineAndNonZero) {
     }
 }
 
+// A missing file or entry is what is said, even when there is no audio device either.
+TEST_F(SoundToolFixture, AMissingSoundIsSaidBeforeTheDevice) {
+    dir.Write("src/SE/CLICK.OGG", sound_test::SineOgg(1, 22050, 2205, 441.0));
+    std::string pack = dir.Path() + "/sound.saf";
+    ASSERT_EQ(
+        test_support::RunTool(ORVENTIS_BINARY_DIR "/bin/orventis-tool", {"pack", "create", pack, dir.Path() + "/src"})
+            .exitCode,
+        0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.Path() + "/missing.ogg", "orventis-tool: no such file: " + dir.Path() + "/missing.ogg\n"},
+        {pack + ":SE/NONE.OGG", "orventis-tool: no entry 'SE/NONE.OGG' in " + pack + "\n"},
+        {dir.Path() + "/none.saf:SE/CLICK.OGG", "orventis-tool: no such file: " + dir.Path() + "/none.saf\n"},
+    };
+    for (const auto& [source, said] : cases) {
+        ToolRun run = Run({"play", source}, "no-such-driver");
+        EXPECT_EQ(run.exitCode, 1) << source;
+        EXPECT_EQ(run.err, said);
+    }
+}
+
 TEST_F(SoundToolFixture, SaysSoWhenThereIsNoAudioDevice) {
     ToolRun run = Run({"play", Tone("tone.ogg")}, "no-such-driver");
     EXPECT_EQ(run.exitCode, 1);

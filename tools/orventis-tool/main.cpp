@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,17 @@ const ToolCommandEntry kCommands[] = {
     {nullptr, nullptr, nullptr},
 };
 
-void PrintUsage() {
-    std::fprintf(stderr, "usage: orventis-tool COMMAND ...\n");
+void PrintUsage(FILE* to) {
+    std::fprintf(to, "usage: orventis-tool COMMAND ...\n");
     for (const ToolCommandEntry& c : kCommands)
-        if (c.name) std::fprintf(stderr, "  %s\n", c.usage);
+        if (c.name) std::fprintf(to, "  %s\n", c.usage);
+    std::fprintf(to,
+                 "output:\n"
+                 "  pack list      a line an entry: NAME STORED_BYTES UNPACKED_BYTES\n"
+                 "  pack extract   'N files written to DEST_DIR'\n"
+                 "  script check   a line a command node: LINE KIND OP PAGE ARGUMENT...\n"
+                 "                 (OP '-' when none; KIND the node's number)\n"
+                 "  script run     a line a node run: LINE KIND; then NAME=VALUE of each number variable\n");
 }
 
 }  // namespace
@@ -31,12 +39,21 @@ int ToolFail(const std::string& message) {
     return 1;
 }
 
+std::string CannotRead(const std::string& path) {
+    std::error_code error;
+    return (std::filesystem::exists(path, error) ? "cannot read " : "no such file: ") + path;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintUsage();
+        PrintUsage(stderr);
         return 2;
     }
     std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(stdout);
+        return 0;
+    }
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const ToolCommandEntry& c : kCommands) {
         if (!c.name || name != c.name) continue;
@@ -48,6 +65,7 @@ int main(int argc, char** argv) {
             return ToolFail(e.what());
         }
     }
-    PrintUsage();
+    std::fprintf(stderr, "orventis-tool: unknown command '%s'\n", name.c_str());
+    PrintUsage(stderr);
     return 2;
 }

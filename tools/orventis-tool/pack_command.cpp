@@ -61,7 +61,8 @@ ArchiveHandle OpenPack(const std::string& path, std::vector<PackFile>* files, st
     ArchiveHandle archive(OpenArchive(path.c_str()));
     auto* pack = dynamic_cast<Archive3*>(archive.get());
     if (!pack) {
-        *error = (platform::IsRegularFile(path) ? "not a data pack: " : "cannot open ") + path;
+        *error = platform::IsRegularFile(path) || platform::IsDirectory(path) ? "not a data pack: " + path
+                                                                              : CannotRead(path);
         return nullptr;
     }
     if (!ListPackFiles(*pack, files, error)) {
@@ -157,6 +158,7 @@ int Extract(const std::vector<std::string>& args) {
     }
     for (const PackFile* file : chosen)
         if (int code = ExtractOne(*archive, *file, args[1])) return code;
+    std::printf("%zu file%s written to %s\n", chosen.size(), chosen.size() == 1 ? "" : "s", args[1].c_str());
     return 0;
 }
 

@@ -25,13 +25,13 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& in, std::string
     size_t colon = in.rfind(':');
     if (platform::IsRegularFile(in) || colon == std::string::npos) {
         std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(in);
-        if (!bytes) *error = "cannot read " + in;
+        if (!bytes) *error = CannotRead(in);
         return bytes;
     }
     std::string packPath = in.substr(0, colon);
     ArchiveHandle pack(OpenArchive(packPath.c_str()));
     if (!pack) {
-        *error = "cannot open pack " + packPath;
+        *error = platform::IsRegularFile(packPath) ? "not a data pack: " + packPath : CannotRead(packPath);
         return std::nullopt;
     }
     std::string entry = platform::Utf8ToCp932(in.substr(colon + 1));
@@ -56,10 +56,16 @@ RefPtr<Surface> Decode(const std::vector<uint8_t>& bytes) {
     return surface;
 }
 
+bool EndsWithNoCase(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
+}
+
 }  // namespace
 
 int PictureCommand(const std::vector<std::string>& args) {
     if (args.size() != 2) return ToolFail(std::string("usage: orventis-tool ") + kPictureUsage);
+    if (!EndsWithNoCase(args[1], ".bmp"))
+        return ToolFail("the output is written as BMP: name it OUT.bmp, not " + args[1]);
     std::string error;
     std::optional<std::vector<uint8_t>> bytes = ReadInput(args[0], &error);
     if (!bytes) return ToolFail(error);

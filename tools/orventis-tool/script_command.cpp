@@ -1,4 +1,5 @@
 // script check|run: compile a scenario and dump its nodes, or run it with the engine's own commands.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,18 @@ namespace {
 
 int UsageError() { return ToolFail(std::string("usage: orventis-tool ") + kScriptUsage); }
 
-std::optional<std::string> ReadText(const std::string& path) {
+// The scenario text of a file, or nullopt with why it is not one.
+std::optional<std::string> ReadText(const std::string& path, std::string* error) {
     std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        *error = CannotRead(path);
+        return std::nullopt;
+    }
+    // Scenario text holds no NUL byte; a data pack or a picture does.
+    if (std::find(bytes->begin(), bytes->end(), 0) != bytes->end()) {
+        *error = "not scenario text (it holds binary bytes): " + path + "; 'pack list' shows what a data pack holds";
+        return std::nullopt;
+    }
     return std::string(bytes->begin(), bytes->end());
 }
 
@@ -85,6 +95,44 @@ void WarnAboutRepeatedLabels(const TextScript& script) {
     }
 }
 
+// The label a jump node goes to, or null for a node that names none.
+const char* JumpLabel(const ScriptNode& node) {
+    switch (node.kind) {
+        case ScriptNodeKind::JMP:
+        case ScriptNodeKind::RJP:
+        case ScriptNodeKind::SEL:
+            return node.Argument(0);
+        case ScriptNodeKind::PJP:
+            return node.Argument(2);
+        default:
+            return nullptr;
+    }
+}
+
+// Reports each jump to a label the scenario does not have, as the run would when it got there;
+// answers how many there are.
+int ReportMissingLabels(TextScript& script, const std::string& path) {
+    int missing = 0;
+    for (ScriptNode* node = script.FirstNode(); node; node = node->NextNode()) {
+        const char* label = JumpLabel(*node);
+        if (!label) continue;
+        bool found = false;
+        for (ScriptNode* n = script.FirstNode(); n && !found; n = n->NextNode())
+            found = n->Is(ScriptNodeKind::LAB) && n->Argument(0) && platform::EqualsNoCase(n->Argument(0), label);
+        if (found) continue;
+        std::fprintf(stderr, "%s(%d): %s\n", path.c_str(), node->line,
+                     platform::Cp932ToUtf8(std::string("ラベルが見つかりません。[") + label + "]").c_str());
+        ++missing;
+    }
+    return missing;
+}
+
+bool HasBranchChoice(TextScript& script) {
+    for (ScriptNode* node = script.FirstNode(); node; node = node->NextNode())
+        if (node->Is(ScriptNodeKind::IVG)) return true;
+    return false;
+}
+
 // Runs step and turns an engine error into its report line on stderr.
 template <typename Step>
 bool RunReportingErrors(Step step) {
@@ -100,12 +148,14 @@ bool RunReportingErrors(Step step) {
 }
 
 int Check(const std::string& path) {
-    std::optional<std::string> text = ReadText(path);
-    if (!text) return ToolFail("cannot read " + path);
+    std::string error;
+    std::optional<std::string> text = ReadText(path, &error);
+    if (!text) return ToolFail(error);
     TextScript script;
     std::string name = platform::Utf8ToCp932(path);
     if (!RunReportingErrors([&] { script.Compile(text->c_str(), name.c_str()); })) return 1;
     WarnAboutRepeatedLabels(script);
+    if (ReportMissingLabels(script, path) > 0) return 1;
     for (ScriptNode* node = script.FirstNode(); node; node = node->NextNode()) {
         std::printf("%d %d %c %d", node->line, static_cast<int>(node->kind), node->op ? node->op : '-', node->page);
         for (int32_t i = 0; node->Argument(i); ++i) std::printf(" %s", Field(node->Argument(i)).c_str());
@@ -115,12 +165,13 @@ int Check(const std::string& path) {
 }
 
 int Run(const std::string& path, const std::optional<std::string>& branchesPath, long maxSteps) {
-    std::optional<std::string> text = ReadText(path);
-    if (!text) return ToolFail("cannot read " + path);
+    std::string error;
+    std::optional<std::string> text = ReadText(path, &error);
+    if (!text) return ToolFail(error);
     std::optional<std::string> branches;
     if (branchesPath) {
-        branches = ReadText(*branchesPath);
-        if (!branches) return ToolFail("cannot read " + *branchesPath);
+        branches = ReadText(*branchesPath, &error);
+        if (!branches) return ToolFail(error);
     }
     TracingScript script(maxSteps);
     std::string name = platform::Utf8ToCp932(path);
@@ -139,6 +190,10 @@ int Run(const std::string& path, const std::optional<std::string>& branchesPath,
                         " steps: the scenario may loop for ever (--max-steps N sets the limit)");
     }
     std::fflush(stdout);
+    if (!ok && !branches && HasBranchChoice(script))
+        return ToolFail(
+            "the scenario picks its branches (IVG) from a branch table, which was not given: "
+            "add --branches IV.TXT (the iv.txt beside the scenario)");
     if (!ok) return 1;
     LiveVariables.ForEach([](const ScriptVariable& v) {
         if (v.type == 0) std::printf("%s=%d\n", Field(v.name).c_str(), v.value.number);

@@ -49,7 +49,7 @@ bool OpenSource(const std::string& source, ArchiveHandle* archive, std::string* 
     }
     const size_t colon = source.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == source.size()) {
-        *error = "no such file: " + source;
+        *error = CannotRead(source);
         return false;
     }
     const std::string pack = source.substr(0, colon);
@@ -59,10 +59,16 @@ bool OpenSource(const std::string& source, ArchiveHandle* archive, std::string* 
         archive->reset(OpenArchive(pack.c_str()));
     }
     if (!*archive) {
-        *error = "not a data pack: " + pack;
+        *error = platform::IsRegularFile(pack) ? "not a data pack: " + pack : CannotRead(pack);
         return false;
     }
     *name = platform::Utf8ToCp932(source.substr(colon + 1));
+    // A missing entry is said before the sound device is asked for.
+    if (!(*archive)->SelectEntry(name->c_str())) {
+        *error = "no entry '" + source.substr(colon + 1) + "' in " + pack;
+        return false;
+    }
+    (*archive)->EndEntry();
     return true;
 }
 

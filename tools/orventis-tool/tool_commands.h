@@ -13,6 +13,8 @@ struct ToolCommandEntry {
 
 // Prints "orventis-tool: <message>" on stderr and answers 1.
 int ToolFail(const std::string& message);
+// Why a file could not be read: "no such file: PATH" when nothing is there, else "cannot read PATH".
+std::string CannotRead(const std::string& path);
 
 // pack create|list|extract: data packs (pack_command.cpp).
 extern const char kPackUsage[];
