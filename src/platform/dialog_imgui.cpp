@@ -83,6 +83,7 @@ private:
     void DrawList(ControlState& c, ImVec2 size);
     void DrawTrackbar(ControlState& c, ImVec2 size);
     void DrawImage(ControlState& c, ImVec2 at, ImVec2 size);
+    void DrawUpDown(ControlState& c, ImVec2 at, ImVec2 size);
     void DrawFocus(const ControlState& c, ImVec2 at, ImVec2 size);
     void FocusOnClick(const ControlState& c);
 
@@ -232,6 +233,28 @@ void DialogDrawer::DrawImage(ControlState& c, ImVec2 at, ImVec2 size) {
     ImGui::Dummy(size);
 }
 
+// Two arrow buttons, one above the other, that step the buddy's number.
+void DialogDrawer::DrawUpDown(ControlState& c, ImVec2 at, ImVec2 size) {
+    const ControlTemplate& t = c.control;
+    int step = t.rangeMax >= t.rangeMin ? 1 : -1;
+    int value = t.buddy ? dialog_.Number(t.buddy) : c.position;
+    ImVec2 half(size.x, size.y / 2);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (int i = 0; i < 2; ++i) {
+        ImVec2 from(at.x, at.y + half.y * static_cast<float>(i));
+        ImGui::SetCursorScreenPos(from);
+        bool pressed = ImGui::InvisibleButton(("##step" + std::to_string(i) + Id(t.id)).c_str(), half);
+        ImU32 face = ImGui::GetColorU32(ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered : ImGuiCol_Button);
+        draw->AddRectFilled(from, ImVec2(from.x + half.x, from.y + half.y - 1), face);
+        float cx = from.x + half.x / 2, top = from.y + 3, bottom = from.y + half.y - 4;
+        if (i == 0)
+            draw->AddTriangleFilled(ImVec2(cx, top), ImVec2(cx + 5, bottom), ImVec2(cx - 5, bottom), kBlack);
+        else
+            draw->AddTriangleFilled(ImVec2(cx - 5, top), ImVec2(cx + 5, top), ImVec2(cx, bottom), kBlack);
+        if (pressed) dialog_.Scroll(t.id, kScrollThumbPosition, value + (i == 0 ? step : -step));
+    }
+}
+
 void DialogDrawer::DrawFocus(const ControlState& c, ImVec2 at, ImVec2 size) {
     if (dialog_.FocusedId() != c.control.id) return;
     ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x - 2, at.y - 2), ImVec2(at.x + size.x + 2, at.y + size.y + 2),
@@ -295,18 +318,9 @@ void DialogDrawer::Draw(ControlState& c) {
         case ControlKind::Trackbar:
             DrawTrackbar(c, size);
             break;
-        case ControlKind::UpDown: {
-            int step = t.rangeMax >= t.rangeMin ? 1 : -1;
-            int value = t.buddy ? dialog_.Number(t.buddy) : c.position;
-            ImVec2 half(size.x, size.y / 2);
-            if (ImGui::ArrowButton(("##up" + std::to_string(t.id)).c_str(), ImGuiDir_Up))
-                dialog_.Scroll(t.id, kScrollThumbPosition, value + step);
-            ImGui::SetCursorPos(
-                ImVec2(static_cast<float>(t.rect.left), kTitleHeight + static_cast<float>(t.rect.top) + half.y));
-            if (ImGui::ArrowButton(("##down" + std::to_string(t.id)).c_str(), ImGuiDir_Down))
-                dialog_.Scroll(t.id, kScrollThumbPosition, value - step);
+        case ControlKind::UpDown:
+            DrawUpDown(c, at, size);
             break;
-        }
         case ControlKind::ColourSwatch: {
             ImDrawList* draw = ImGui::GetWindowDrawList();
             ImVec2 end(at.x + size.x, at.y + size.y);

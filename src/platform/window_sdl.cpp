@@ -335,7 +335,8 @@ public:
     void SetKey(uint8_t key, bool down) override {
         bool wasDown = playbackKeys_[key] != 0;
         playbackKeys_[key] = down ? 0x80 : 0;
-        if (modal_ > 0) return OverlayKey(key, down && !wasDown);
+        OverlayKey(key, down && !wasDown);
+        if (modal_ > 0) return;
         if (down && !wasDown) KeyPressed(key, playbackModifiers());
     }
     void MoveMouse(int32_t x, int32_t y) override {
@@ -555,15 +556,18 @@ private:
         }
     }
 
-    // A playback key while a box or dialog is up: the overlay's, with the character it types.
+    // The overlay follows the playback's keys, so that a key let go between two boxes is up in the next;
+    // while a box or dialog is up a pressed key also types its character there.
     void OverlayKey(uint8_t key, bool pressed) {
-        settle_ = kSettleShows;
+        ImGui::SetCurrentContext(imgui_);
         ImGuiIO& io = ImGui::GetIO();
         SDL_Scancode code = ScancodeOfKeyNumber(key);
         if (code == SDL_SCANCODE_UNKNOWN) return;
         io.KeysDown[code] = playbackKeys_[key] != 0;
         uint8_t mods = playbackModifiers();
         SDL_Keycode sym = SDL_GetKeyFromScancode(code);
+        if (modal_ == 0) return;
+        settle_ = kSettleShows;
         if (pressed && (mods & (kModCtrl | kModAlt)) == 0 && sym >= 0x20 && sym < 0x7F)
             io.AddInputCharacter(static_cast<unsigned>((mods & kModShift) ? AsciiUpper(static_cast<char>(sym)) : sym));
     }
