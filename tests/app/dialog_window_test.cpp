@@ -1,0 +1,131 @@
+// A dialog in the game window on SDL's dummy driver, worked by the playback driver's mouse and key lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dxdraw/surfaces.h"
+#include "platform/dialog_model.h"
+#include "platform/files.h"
+#include "platform/playback.h"
+#include "platform/window.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+using namespace platform;
+
+enum : int { kList = 10, kName = 11 };
+
+// 300 x 200 centred in the 800 x 600 picture: its client area starts at (250, 211).
+DialogTemplate Small() {
+    DialogTemplate t;
+    t.resourceId = 900;
+    t.caption = "テスト";
+    t.width = 300;
+    t.height = 200;
+    ControlTemplate list;
+    list.id = kList;
+    list.kind = ControlKind::ListBox;
+    list.rect = {10, 10, 150, 100};
+    list.fixedPitch = true;
+    ControlTemplate name;
+    name.id = kName;
+    name.kind = ControlKind::Edit;
+    name.rect = {160, 10, 290, 34};
+    name.byteLimit = 4;
+    ControlTemplate ok;
+    ok.id = kDialogOk;
+    ok.kind = ControlKind::PushButton;
+    ok.rect = {110, 160, 190, 184};
+    ok.text = "OK";
+    ControlTemplate cancel = ok;
+    cancel.id = kDialogCancel;
+    cancel.rect = {200, 160, 280, 184};
+    cancel.text = "キャンセル";
+    t.controls = {list, name, ok, cancel};
+    return t;
+}
+
+class DialogWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowConfig config;
+        config.title = "dialog";
+        std::string error;
+        window_ = Window::Create(config, &error);
+        ASSERT_TRUE(window_) << error;
+    }
+    void TearDown() override { StopPlayback(); }
+
+    // Starts a playback whose frame numbers count from the next frame.
+    void Play(const std::string& lines) {
+        std::string text = "clock virtual 16\n";
+        uint64_t base = FrameNumber();
+        size_t at = 0;
+        while (at < lines.size()) {
+            size_t end = lines.find('\n', at);
+            std::string line = lines.substr(at, end - at);
+            size_t space = line.find(' ');
+            text += "at " + std::to_string(base + std::stoull(line.substr(0, space))) + line.substr(space) + "\n";
+            at = end + 1;
+        }
+        std::string error;
+        ASSERT_TRUE(StartPlayback(text, &error)) << error;
+    }
+    int Run(std::vector<std::string>* log) {
+        return RunModalDialog(window_.get(), Small(), [log](Dialog& d, DialogMessage m, int id, int code, int) {
+            if (m == DialogMessage::Init) d.SetItems(kList, {"一番 one", "二番 two", "三番 three"});
+            if (m == DialogMessage::Command) log->push_back(std::to_string(id) + ":" + std::to_string(code));
+            if (m == DialogMessage::Command && id == kDialogOk)
+                log->push_back("selected " + std::to_string(d.Selection(kList)) + " name " + d.Text(kName));
+            return false;
+        });
+    }
+
+    std::unique_ptr<Window> window_;
+    test_support::TempDir dir_;
+};
+
+TEST_F(DialogWindow, MouseAndKeyLinesWorkItsControlsAndACaptureShowsIt) {
+    std::string capture = dir_.Path() + "/dialog.png";
+    Play(
+        "1 mouse move 300 245\n3 mouse down left\n5 mouse up left\n"   // the second line of the list
+        "7 mouse move 450 233\n9 mouse down left\n11 mouse up left\n"  // into the edit
+        "13 key down A\n14 key up A\n15 key down Left Shift\n16 key down B\n17 key up B\n18 key up Left Shift\n"
+        "19 key down C\n20 key up C\n21 key down D\n22 key up D\n23 key down E\n24 key up E\n"  // one too many
+        "26 capture " +
+        capture +
+        "\n"
+        "28 key down Return\n29 key up Return\n");
+    std::vector<std::string> log;
+    EXPECT_EQ(Run(&log), kDialogOk);  // Enter in the edit sends OK
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "10:1");
+    EXPECT_EQ(log.back(), "selected 1 name aBcd");
+
+    std::optional<std::vector<uint8_t>> png = ReadWholeFile(capture);
+    ASSERT_TRUE(png);
+    Surface* picture = CreateSurface(32);
+    ASSERT_TRUE(picture->LoadFromBytes(*png));
+    const uint8_t* face = picture->PixelAddress(255, 380);  // the dialog over the black picture
+    EXPECT_GT(face[1], 200);
+    const uint8_t* outside = picture->PixelAddress(100, 100);
+    EXPECT_EQ(outside[1], 0);
+    picture->Release();
+}
+
+TEST_F(DialogWindow, AnAnswerWaitingOrNothingLeftInThePlaybackEndsIt) {
+    std::vector<std::string> log;
+    Play("0 answer ok\n");
+    EXPECT_EQ(Run(&log), kDialogOk);
+    Play("0 answer cancel\n");
+    EXPECT_EQ(Run(&log), kDialogCancel);
+    Play("0 capture " + dir_.Path() + "/unused.png\n");
+    EXPECT_EQ(Run(&log), kDialogCancel);  // the lines run out: cancelled
+    Play("3 key down Escape\n4 key up Escape\n40 capture " + dir_.Path() + "/late.png\n");
+    uint64_t before = FrameNumber();
+    EXPECT_EQ(Run(&log), kDialogCancel);
+    EXPECT_LT(FrameNumber() - before, 10u);  // Escape, not the end of the lines
+}
+
+}  // namespace
