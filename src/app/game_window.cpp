@@ -11,6 +11,7 @@
 #include "dxdraw/surface.h"
 #include "platform/display_device.h"
 #include "platform/message_box.h"
+#include "presentation/prompts.h"
 #include "resources/menu_resources.h"
 #include "screens/debug_dialogs.h"
 #include "screens/save_load_dialog.h"
@@ -24,7 +25,7 @@ namespace {
 
 int g_cursorShape = 0;
 
-bool AskYesNo(const char* text, const char* caption, platform::MessageIcon icon, int defaultButton) {
+bool AskYesNoBox(const char* text, const char* caption, platform::MessageIcon icon, int defaultButton) {
     platform::MessageBoxRequest request;
     request.owner = MainWindow;
     request.text = text;
@@ -128,7 +129,8 @@ intptr_t GameApp::HandleMessage(const platform::WindowMessage& m) {
     using Kind = platform::WindowMessageKind;
     switch (m.kind) {
         case Kind::Close:
-            if (AskYesNo("終了してもよろしいですか？", "終了", platform::MessageIcon::Question, 1)) QuitRequested = 1;
+            if (AskYesNoBox("終了してもよろしいですか？", "終了", platform::MessageIcon::Question, 1))
+                QuitRequested = 1;
             return 0;
         case Kind::ActivateApp:
             GameWindow::HandleMessage(m);
@@ -178,7 +180,7 @@ bool GameApp::RunCommand(uint32_t command) {
             return true;
         }
         case CMD_SAVE:
-            if (ShowSaveLoadDialog(kSaveMode) != -1) pending::ShowNoticeBanner("セーブしました", 2000);
+            if (ShowSaveLoadDialog(kSaveMode) != -1) ShowNoticeBanner("セーブしました", 2000);
             return true;
         case CMD_LOAD: {
             int slot = ShowSaveLoadDialog(kLoadMode);
@@ -191,7 +193,7 @@ bool GameApp::RunCommand(uint32_t command) {
         case CMD_GO_BACK:
             // Only a running game can go back; elsewhere the request would have no taker.
             if (!ScriptExceptionIsCaught()) return true;
-            if (AskYesNo("シナリオを少し戻ります。よろしいですか？", "確認", platform::MessageIcon::None, 0))
+            if (AskYesNoBox("シナリオを少し戻ります。よろしいですか？", "確認", platform::MessageIcon::None, 0))
                 MenuRequest = 3;
             return true;
         case CMD_SHOW_VARIABLES:
@@ -227,7 +229,7 @@ bool GameApp::RunCommand(uint32_t command) {
             ShowNameDialog();
             return true;
         case CMD_MANUAL:
-            pending::ShowPicturePages();
+            ShowPicturePages();
             return true;
         default:
             return false;

@@ -4,8 +4,4 @@ namespace pending {
 
 void ShowBrandLogo() {}
 
-
-void ShowNoticeBanner(const char*, uint32_t) {}
-void ShowPicturePages() {}
-
 }  // namespace pending

@@ -13,8 +13,4 @@ namespace pending {
 // Game data and the game.
 void ShowBrandLogo();
 
-// Dialogs and screens opened from the menu.
-void ShowNoticeBanner(const char* text, uint32_t ms);
-void ShowPicturePages();
-
 }  // namespace pending
