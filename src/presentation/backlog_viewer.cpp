@@ -1,6 +1,7 @@
 #include "presentation/backlog_viewer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -47,19 +48,15 @@ BlendParams SourceAlphaCopy() {
     return params;
 }
 
-// Stand-in until the sound cues land: the voice replay records nothing and plays nothing.
-namespace pagewait_pending {
-int PlaySoundFile(const char*, int32_t, Archive*, int, int, int32_t, int32_t) { return -1; }
-void RecordVoiceCue(int32_t, const char*) {}
-}  // namespace pagewait_pending
-
 void PlayIconVoice(const std::string& voice) {
     StopSoundChannel(kVoiceChannel);
     if (!Settings.EnableVoice || SkipMode != 0 || (Input.held & kNoVoiceBits)) return;
-    int32_t level = Settings.VoiceVolume * 255 / 100;
-    pagewait_pending::RecordVoiceCue(level, voice.c_str());
-    pagewait_pending::PlaySoundFile(("voice/" + voice).c_str(), VolumeToAttenuation(level), SoundArchive, kVoiceChannel,
-                                    0, 4096, 0);
+    int32_t level = VoiceLevelOf(Settings.VoiceVolume);
+    ChannelCue& cue = ChannelCueTable[kVoiceChannel];
+    cue = ChannelCue{};
+    cue.level = level;
+    std::snprintf(cue.name, sizeof cue.name, "%s", voice.c_str());
+    PlaySoundFile(("voice/" + voice).c_str(), VolumeToAttenuation(level), SoundArchive, kVoiceChannel, 0, 4096, 0);
 }
 
 // The viewer's layers and sprites on the MainScreen, taken down (and the voice stopped) on every way out.
