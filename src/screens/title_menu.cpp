@@ -106,7 +106,7 @@ int32_t Act(TitleScreen& screen, int32_t button) {
     switch (button) {
         case kManual:
             screen.ShowAll(false);
-            pending::ShowPicturePages();
+            ShowPicturePages();
             screen.ShowAll(true);
             return -2;
         case kNewGame:
