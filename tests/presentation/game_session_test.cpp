@@ -141,7 +141,10 @@ TEST_F(GameSessionTest, QuitPassesThroughAfterTheSystemDataAreWritten) {
 
 TEST_F(GameSessionTest, RunErrorPassesThroughAfterTheSystemDataAreWritten) {
     WriteScenario("あ\n\n.JMP NOWHERE\n");
-    onFrame = [&](int) { SystemData.lastSlotIndex = 8; };
+    onFrame = [&](int f) {
+        SystemData.lastSlotIndex = 8;
+        input.Button(0, f % 2 == 0);  // clicks through the page
+    };
     try {
         Play();
         FAIL() << "no error";

@@ -87,6 +87,7 @@ TEST_F(GuiScriptTest, EveryKindRunsThroughTheDispatch) {
 TEST_F(GuiScriptTest, ScriptErrorsCarryTheLineOfTheirCommand) {
     GuiScript script;
     script.Compile("あ\n\n.PST X = abc\n", "t.txt");
+    onFrame = [&](int f) { input.Button(0, f % 2 == 0); };  // clicks through the page
     int32_t line = script.LastNode()->PrevNode()->line;
     try {
         script.Run(-1);
@@ -102,6 +103,7 @@ TEST_F(GuiScriptTest, ScriptErrorsCarryTheLineOfTheirCommand) {
 TEST_F(GuiScriptTest, OverlongScreenStateNameIsAnErrorAtItsCommand) {
     GuiScript script;
     script.Compile("あ\n\n.GRP ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\n", "t.txt");
+    onFrame = [&](int f) { input.Button(0, f % 2 == 0); };  // clicks through the page
     int32_t line = script.LastNode()->PrevNode()->line;
     try {
         script.Run(-1);
