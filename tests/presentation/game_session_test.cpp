@@ -52,7 +52,9 @@ protected:
         int gameStart = -1;
         onFrame = [&](int f) {
             if (gameStart < 0 && !RootLayer) {
-                SetInputCursor(572, 372);
+                // The new-game button, then "いいえ" of the prologue question that a cleared game asks.
+                const bool question = (f / 4) % 2 == 1;
+                SetInputCursor(question ? 420 : 572, question ? 210 : 372);
                 input.Button(0, f % 2 == 0);
                 return;
             }
