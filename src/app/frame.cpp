@@ -4,7 +4,6 @@
 
 #include "app/game_window.h"
 #include "app/input.h"
-#include "app/pending_subsystems.h"
 #include "app/settings.h"
 #include "base/act.h"
 #include "base/misc.h"

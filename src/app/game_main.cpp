@@ -10,7 +10,6 @@
 #include "app/frame.h"
 #include "app/game_window.h"
 #include "app/input.h"
-#include "app/pending_subsystems.h"
 #include "app/settings.h"
 #include "archive/archive.h"
 #include "base/act.h"
@@ -28,6 +27,7 @@
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "presentation/game_session.h"
+#include "presentation/prompts.h"
 #include "presentation/sound_cues.h"
 #include "resources/menu_resources.h"
 #include "screens/settings_dialogs.h"
@@ -161,7 +161,7 @@ void GameMainLoop() {
         ReadConfigNames();
         SetGreyed({CMD_BACK_TO_TITLE, CMD_SAVE, CMD_LOAD, CMD_SHOW_VARIABLES, CMD_GO_BACK}, true);
         SetGreyed({CMD_SOUND_SETTINGS, CMD_SYSTEM_SETTINGS, CMD_CHANGE_NAME}, true);
-        pending::ShowBrandLogo();
+        ShowBrandLogo();
         SetGreyed({CMD_SOUND_SETTINGS, CMD_SYSTEM_SETTINGS, CMD_CHANGE_NAME}, false);
         int startMode = 0;
         do {

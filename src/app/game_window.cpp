@@ -3,7 +3,6 @@
 #include "app/ddraw_device.h"
 #include "app/input.h"
 #include "app/menu_request.h"
-#include "app/pending_subsystems.h"
 #include "app/settings.h"
 #include "base/misc.h"
 #include "display/display_globals.h"

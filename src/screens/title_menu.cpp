@@ -2,7 +2,6 @@
 
 #include "app/frame.h"
 #include "app/game_main.h"
-#include "app/pending_subsystems.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"
 #include "display/sprite_node.h"

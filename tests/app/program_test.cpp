@@ -12,6 +12,7 @@
 
 #include "base/private_profile.h"
 #include "platform/process.h"
+#include "test_support/brand_logo_skip.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -72,6 +73,7 @@ public:
     // shows text page after page until the player quits.
     void WriteTitle(const std::string& folder) const {
         dir_.Write(folder + "SYSTEM.bmp", TinyBitmap());
+        dir_.Write(folder + "brand.bmp", TinyBitmap());
         dir_.Write(folder + "title/title.bmp", TinyBitmap());
         dir_.Write(folder + "iv.txt", "END_N\n");
         dir_.Write(folder + "_start.txt", "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n");
@@ -84,7 +86,7 @@ public:
     // Every run ends by itself: a playback that forgot to quit is ended at frame 100000 (a kill), and a
     // run that hangs is killed after five minutes so that it fails instead of stalling the suite.
     RunResult Start(const std::string& playback, const std::string& args = "", const std::string& bin = ".") const {
-        Write("play.txt", playback + "\nat 100000 end\n");
+        Write("play.txt", test_support::AfterBrandLogo(playback + "\nat 100000 end\n"));
         std::string script = "ORVENTIS_PLAYBACK=" + Path("play.txt") + " ";
         std::string command = "cd '" + Path(bin) + "' && " + environment_ + "SDL_VIDEODRIVER=" + videoDriver_ +
                               " SDL_AUDIODRIVER=" + audioDriver_ + " " + script + "timeout -k 10 300 ./orventis " +
@@ -225,6 +227,7 @@ TEST(Program, DataNamesAreFoundWithoutRegardToCase) {
     folders.Write("SCRIPT/Data/_START.TXT", "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n");
     folders.Write("SCRIPT/Data/IV.TXT", "END_N\n");
     folders.WritePicture("SCRIPT/Data/TITLE/Title.BMP");
+    folders.WritePicture("SCRIPT/Data/Brand.BMP");
     std::filesystem::create_directories(folders.Path("Script/SOUND"));
     EXPECT_EQ(folders.Start(quit).exitCode, 0);
 }

@@ -26,8 +26,8 @@ int InkInFirstTextRow(const std::string& png) {
 // Before the first line nothing is typed; the first page then shows its text in the message window.
 TEST(DemoPlay, FirstPageShowsItsTextInTheMessageWindow) {
     DemoGame game;
-    std::string playback = "clock virtual 16\nat 10 capture early.png\nat 10 mouse move 572 372\n";
-    // Clicks over the title's new-game button shorten the logo, start the game and turn its pages.
+    std::string playback = "clock virtual 16\nat 0 capture early.png\nat 10 mouse move 572 372\n";
+    // Clicks over the title's new-game button start the game and turn its pages.
     for (int f = 30; f <= 600; f += 30)
         playback += "at " + std::to_string(f) + " mouse down left\nat " + std::to_string(f + 2) + " mouse up left\n";
     const int firstFrame = 200, lastFrame = 900, step = 20;

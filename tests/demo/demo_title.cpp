@@ -15,6 +15,7 @@
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/surfaces.h"
 #include "platform/text_encoding.h"
+#include "test_support/brand_logo_skip.h"
 #include "xml/char_source.h"
 
 extern char** environ;
@@ -137,7 +138,7 @@ DemoGame::DemoGame() {
 }
 
 int DemoGame::Play(const std::string& playback, const std::string& environment) const {
-    WriteBin("play.txt", playback);
+    WriteBin("play.txt", test_support::AfterBrandLogo(playback));
     std::string command = "cd '" + Bin("") + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + environment +
                           " ORVENTIS_PLAYBACK=play.txt timeout -k 10 120 ./orventis 2>stderr.txt >/dev/null";
     int status = std::system(command.c_str());

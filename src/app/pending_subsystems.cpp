@@ -1,7 +1,0 @@
-#include "app/pending_subsystems.h"
-
-namespace pending {
-
-void ShowBrandLogo() {}
-
-}  // namespace pending
