@@ -115,6 +115,8 @@ TEST(PictureTool, DecodesEveryFormatFromFilesAndPacks) {
         EXPECT_EQ(SavedPixel(out, 0, 0), s.topLeft) << s.name;
     }
     ExpectCleanFailure(Picture(pack + ":pic/missing", dir.Path() + "/x.bmp"), "missing entry");
+    EXPECT_NE(Picture(pack + ":pic/missing", dir.Path() + "/x.bmp").err.find("no entry 'pic/missing' in " + pack),
+              std::string::npos);
     ExpectCleanFailure(Picture(dir.Path() + "/nope.saf:pic/png", dir.Path() + "/x.bmp"), "missing pack");
 }
 

@@ -20,7 +20,7 @@ bool StartsWith(const std::vector<uint8_t>& bytes, const char* magic, size_t n) 
 }
 
 // The bytes of a file, or of an entry when the name is PACK:ENTRY and no such file exists.
-// A missing entry raises the archive's error, which the tool prints.
+// A missing file, pack or entry is said in the tool's words.
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& in, std::string* error) {
     size_t colon = in.rfind(':');
     if (platform::IsRegularFile(in) || colon == std::string::npos) {
@@ -35,6 +35,11 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& in, std::string
         return std::nullopt;
     }
     std::string entry = platform::Utf8ToCp932(in.substr(colon + 1));
+    if (!pack->SelectEntry(entry.c_str())) {
+        *error = "no entry '" + in.substr(colon + 1) + "' in " + packPath;
+        return std::nullopt;
+    }
+    pack->EndEntry();
     uint32_t size = 0;
     ArchiveBuffer content(LoadArchiveEntry(pack.get(), entry.c_str(), nullptr, &size));
     return std::vector<uint8_t>(content.get(), content.get() + size);

@@ -291,7 +291,7 @@ bool AddTree(PackWriter& writer, const std::filesystem::path& folder, const std:
 
 bool AddFolderTree(PackWriter& writer, const std::string& folder, std::string* error) {
     if (!platform::IsDirectory(folder)) {
-        *error = "no folder " + folder;
+        *error = "no such folder: " + folder;
         return false;
     }
     return AddTree(writer, folder, "", error);
