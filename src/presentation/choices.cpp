@@ -130,9 +130,13 @@ ChoiceOption LayOutChoiceOption(const char* text, int32_t index) {
 std::vector<ScriptNode*> ChoiceGroup(ScriptNode& first) {
     std::vector<ScriptNode*> group{&first};
     for (ScriptNode* n = first.NextNode(); n && n->Is(ScriptNodeKind::SEL); n = n->NextNode()) {
-        // The frame exists for three lines at most.
-        if (group.size() == kMaxChoiceOptions)
-            RaiseScriptError2(n->line, "選択肢は３つまでです。[%s]", n->Argument(1) ? n->Argument(1) : "");
+        // The frame exists for three lines at most. Reported as the run loop reports a script error, but
+        // with the fourth option's line, which a script error leaving this command would lose.
+        if (group.size() == kMaxChoiceOptions) {
+            ScriptError2 e;
+            FormatScriptError2(&e, n->line, "選択肢は３つまでです。[%s]", n->Argument(1) ? n->Argument(1) : "");
+            RaiseScriptReport(first.Script().FileName(), e.line, kRuntimeErrorLabel, e.message);
+        }
         group.push_back(n);
     }
     return group;

@@ -26,7 +26,8 @@ struct ChoiceOption {
 // across the frame's middle, a long one only over itself.
 ChoiceOption LayOutChoiceOption(const char* text, int32_t index);
 
-// The SEL node and the SEL nodes that directly follow it; raises ScriptError2 at a fourth one.
+// The SEL node and the SEL nodes that directly follow it. A fourth one raises the runtime error report
+// of the script file at its own line.
 std::vector<ScriptNode*> ChoiceGroup(ScriptNode& first);
 
 // What every choice does first: with TextSkip2 set, a choice ends skip mode or else auto mode (and

@@ -12,6 +12,7 @@
 #include "display/sprite_node.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/commands.h"
+#include "presentation/gui_script.h"
 #include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "presentation/text_layer.h"
@@ -220,16 +221,31 @@ TEST_F(SelTest, AMissingLabelRaisesWithTheNodesLine) {
 
 TEST_F(SelTest, AFourthOptionInARowRaisesAtItsLineBeforeAnythingIsShown) {
     ScriptNode* sel = Compile(Labels(4), ScriptNodeKind::SEL);
+    const ScriptNode* fourth = sel->NextNode()->NextNode()->NextNode();
     try {
         ExecuteSel(*sel);
         FAIL() << "no error";
-    } catch (const ScriptError2& e) {
-        EXPECT_EQ(e.line, sel->NextNode()->NextNode()->NextNode()->line);
+    } catch (const ExceptionHandle& e) {
+        EXPECT_EQ(e.line, fourth->line);
         EXPECT_GT(e.line, sel->NextNode()->NextNode()->line);
+        EXPECT_STREQ(e.source, "_start.txt");
         EXPECT_NE(std::strstr(e.message, "選択肢その3"), nullptr) << e.message;
     }
     EXPECT_EQ(frames, 0);
     EXPECT_EQ(ChildCount(LayerGroup[kMessageGroupIndex]), 1);
+
+    // Through the game's command dispatch, which puts its own node's line into script errors.
+    const std::string text = Labels(4);
+    GuiScript game;
+    game.Compile(text.c_str(), "_start.txt");
+    ScriptNode* first = game.FirstNode();
+    while (!first->Is(ScriptNodeKind::SEL)) first = first->NextNode();
+    try {
+        first->Execute();
+        FAIL() << "no error";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_EQ(e.line, first->NextNode()->NextNode()->NextNode()->line);
+    }
 }
 
 TEST_F(SelTest, TextSkip2EndsSkipOrElseAutoModeAtAChoice) {
