@@ -21,25 +21,36 @@ using test_pixels::Pixel32;
 
 // Pictures of 4 x 2 pixels in one colour per format, so the colour tells which entry was taken.
 std::string Jpeg(uint8_t grey) {
-    fixtures::JpegSpec spec{.width = 4, .height = 2, .components = 1};
+    fixtures::JpegSpec spec;  // set field by field: the others keep their defaults
+    spec.width = 4;
+    spec.height = 2;
+    spec.components = 1;
     spec.samples.assign(8, grey);
     return fixtures::EncodeJpeg(spec);
 }
 
 std::string Tiff(uint8_t grey) {
-    fixtures::TiffSpec spec{.width = 4, .height = 2};
+    fixtures::TiffSpec spec;
+    spec.width = 4;
+    spec.height = 2;
     spec.rows.assign(8, grey);
     return fixtures::EncodeTiff(spec);
 }
 
 std::string Png(uint8_t grey) {
-    fixtures::PngSpec spec{.width = 4, .height = 2, .colorType = PNG_COLOR_TYPE_GRAY};
+    fixtures::PngSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
     spec.rows.assign(2, std::vector<uint16_t>(4, grey));
     return fixtures::EncodePng(spec);
 }
 
 std::string Bmp(uint8_t grey) {
-    fixtures::BmpLayout layout{.width = 4, .height = 2, .bitCount = 24};
+    fixtures::BmpLayout layout;
+    layout.width = 4;
+    layout.height = 2;
+    layout.bitCount = 24;
     layout.rows = fixtures::DibRows({std::vector<uint8_t>(12, grey), std::vector<uint8_t>(12, grey)}, 4, 24);
     return fixtures::BuildBmp(layout);
 }
