@@ -410,6 +410,34 @@ TEST_F(PageEndWait, QuickLoadAsksAndLoadsTheNewestQuickSave) {
     EXPECT_EQ(ExtraScreenChildren(), 0);
 }
 
+TEST_F(PageEndWait, QuickSaveShowsTheBannerForTwoSecondsAndNotInAReplay) {
+    ScopedFolder folder(dir.Path());
+    std::filesystem::create_directories("save");
+    int bannerExtras = 0, bannerFrames = 0;
+    onFrame = [&](int f) {
+        if (f - base == 2) Point(770, 440 + 24 * 3 + 5);
+        if (f - base == 250) Point(100, 100);
+        Left(f - base == 4 || f - base == 300);
+        if (ExtraScreenChildren() == 2) {
+            bannerExtras = 2;
+            ++bannerFrames;
+        }
+    };
+    Wait();
+    EXPECT_EQ(bannerExtras, 2) << "frame and text";
+    EXPECT_GE(bannerFrames, 199);
+    EXPECT_LE(bannerFrames, 205);
+    EXPECT_TRUE(std::filesystem::exists("save/save91.dat"));
+
+    ReplayMode = 1;
+    TextShown = 1;
+    bannerFrames = 0;
+    Wait();
+    EXPECT_EQ(bannerFrames, 0);
+    EXPECT_FALSE(std::filesystem::exists("save/save92.dat"));
+    ReplayMode = 0;
+}
+
 TEST_F(PageEndWait, MenuRequestDuringTheWaitLeavesNothingBehind) {
     ScriptExceptionCatcher catcher;
     onFrame = [&](int f) {
