@@ -188,7 +188,9 @@ TEST(Program, WithoutAnAudioDeviceRunsSilently) {
 // or left to SDL (which would fall back to a driver that shows nothing).
 TEST(Program, DisplayThatCannotBeOpenedEndsWithAMessage) {
     ProgramFolder folder(true);
-    folder.AddEnvironment("DISPLAY=:9999 WAYLAND_DISPLAY=");
+    // Trying a real video driver leaves SDL's D-Bus connection open until the process ends: the
+    // library's, not a leak of ours.
+    folder.AddEnvironment("DISPLAY=:9999 WAYLAND_DISPLAY= ASAN_OPTIONS=detect_leaks=0");
     for (const char* driver : {"x11", ""}) {
         folder.SetVideoDriver(driver);
         RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
