@@ -23,18 +23,7 @@ constexpr ImU32 kGrey = IM_COL32(0x80, 0x80, 0x80, 255);
 std::string Id(int id) { return "##" + std::to_string(id); }
 
 // A control's text without the mnemonic markers, as UTF-8.
-std::string Shown(const std::string& cp932) {
-    std::string text;
-    for (size_t i = 0; i < cp932.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) {
-            text += cp932.substr(i, 2);
-            ++i;
-        } else if (cp932[i] != '&') {
-            text += cp932[i];
-        }
-    }
-    return Cp932ToUtf8(text);
-}
+std::string Shown(const std::string& cp932) { return Cp932ToUtf8(WithoutMnemonics(cp932)); }
 
 std::string Label(const ControlState& c) { return Shown(c.text) + Id(c.control.id); }
 

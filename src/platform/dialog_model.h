@@ -82,6 +82,14 @@ class Dialog;
 // a value (scroll position); changes the controls through the dialog. Answers whether it handled it.
 using DialogProc = std::function<bool(Dialog& dialog, DialogMessage message, int id, int code, int value)>;
 
+// The procedure of an object with a Handle member of the procedure's signature (kept by the caller).
+template <typename Handler>
+DialogProc ProcedureOf(Handler& handler) {
+    return [&handler](Dialog& d, DialogMessage m, int id, int code, int value) {
+        return handler.Handle(d, m, id, code, value);
+    };
+}
+
 struct ControlState {
     ControlTemplate control;
     std::string text;

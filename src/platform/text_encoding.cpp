@@ -154,3 +154,20 @@ char32_t Cp932CodeToUnicode(uint32_t code) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::string WithoutMnemonics(std::string_view cp932) {
+    std::string text;
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) {
+            text += cp932.substr(i, 2);
+            ++i;
+        } else if (cp932[i] != '&') {
+            text += cp932[i];
+        }
+    }
+    return text;
+}
+
+}  // namespace platform

@@ -24,6 +24,9 @@ int CompareNoCase(std::string_view a, std::string_view b);
 void UpperCaseMultibyte(std::string& text);
 void UpperCaseMultibyte(char* text);
 
+// A menu or control text without its mnemonic markers ('&'), trail bytes of double-byte characters kept.
+std::string WithoutMnemonics(std::string_view cp932);
+
 // Largest length <= maxBytes that does not end inside a double-byte character of text
 // (a lead byte at the very end of text counts as a cut character).
 size_t CharBoundaryBefore(std::string_view text, size_t maxBytes);

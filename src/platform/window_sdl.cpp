@@ -59,16 +59,7 @@ std::string JapaneseFontFile() {
 
 // Menu text without the Windows mnemonic marker.
 std::string MenuLabel(const std::string& cp932, uint32_t id) {
-    std::string text;
-    for (size_t i = 0; i < cp932.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) {
-            text += cp932.substr(i, 2);
-            ++i;
-        } else if (cp932[i] != '&') {
-            text += cp932[i];
-        }
-    }
-    return Cp932ToUtf8(text) + "##" + std::to_string(id);
+    return Cp932ToUtf8(WithoutMnemonics(cp932)) + "##" + std::to_string(id);
 }
 
 uint8_t ModifiersOf(uint16_t mod) {

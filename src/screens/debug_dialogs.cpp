@@ -38,9 +38,7 @@ bool EndOnClose(Dialog& dialog, DialogMessage message, int id) {
 
 }  // namespace
 
-platform::DialogProc DebugWindowDialog::Procedure() {
-    return [this](Dialog& d, DialogMessage m, int id, int code, int value) { return Handle(d, m, id, code, value); };
-}
+platform::DialogProc DebugWindowDialog::Procedure() { return platform::ProcedureOf(*this); }
 
 bool DebugWindowDialog::Handle(Dialog& dialog, DialogMessage message, int id, int, int) {
     if (message == DialogMessage::Init) {

@@ -56,9 +56,7 @@ void FillSlotList(Dialog& dialog, const SaveLoadParams& params) {
     dialog.SetItems(IDC_SLOT_LIST, std::move(lines));
 }
 
-platform::DialogProc SaveLoadDialog::Procedure() {
-    return [this](Dialog& d, DialogMessage m, int id, int code, int value) { return Handle(d, m, id, code, value); };
-}
+platform::DialogProc SaveLoadDialog::Procedure() { return platform::ProcedureOf(*this); }
 
 bool SaveLoadDialog::Handle(Dialog& dialog, DialogMessage message, int id, int code, int) {
     switch (message) {

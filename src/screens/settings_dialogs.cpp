@@ -80,9 +80,7 @@ int32_t VolumeAfterScroll(int32_t volume, int code, int position) {
 
 // ---- system settings (113)
 
-platform::DialogProc SystemSettingsDialog::Procedure() {
-    return [this](Dialog& d, DialogMessage m, int id, int code, int value) { return Handle(d, m, id, code, value); };
-}
+platform::DialogProc SystemSettingsDialog::Procedure() { return platform::ProcedureOf(*this); }
 
 bool SystemSettingsDialog::Handle(Dialog& dialog, DialogMessage message, int id, int code, int value) {
     switch (message) {
@@ -205,9 +203,7 @@ void PreviewLevel(int index, int32_t volume) {
 
 }  // namespace
 
-platform::DialogProc SoundSettingsDialog::Procedure() {
-    return [this](Dialog& d, DialogMessage m, int id, int code, int value) { return Handle(d, m, id, code, value); };
-}
+platform::DialogProc SoundSettingsDialog::Procedure() { return platform::ProcedureOf(*this); }
 
 bool SoundSettingsDialog::Handle(Dialog& dialog, DialogMessage message, int id, int code, int value) {
     switch (message) {
