@@ -75,14 +75,19 @@ TEST_F(SelTest, FrameHeightAndOptionLinesFollowTheNumberOfOptions) {
     for (int count = 1; count <= 3; ++count) {
         SCOPED_TRACE(count);
         ScriptNode* sel = Compile(Labels(count), ScriptNodeKind::SEL);
-        ChoiceView seen;
+        SpriteCel cel;
+        float x = 0, y = 0;
         std::vector<int> inked;
         frames = 0;
         MoveMouse(kCentre, 20);  // over no option
         onFrame = [&](int f) {
             if (f == 2) {
-                seen = FindChoice();
+                const ChoiceView seen = FindChoice();
                 ASSERT_NE(seen.options, nullptr);
+                ASSERT_NE(seen.frame, nullptr);
+                cel = seen.frame->Cel();
+                x = seen.frame->Position()[0];
+                y = seen.frame->Position()[1];
                 for (int i = 0; i < 3; ++i) inked.push_back(CountColour(seen.options, i, false));
                 MoveMouse(kCentre, LineY(count - 1));
             }
@@ -90,11 +95,11 @@ TEST_F(SelTest, FrameHeightAndOptionLinesFollowTheNumberOfOptions) {
         };
         EXPECT_EQ(LabelAfter(ExecuteSel(*sel)), std::string("L_") + std::to_string(count - 1));
         SetButton(0, false);
-        ASSERT_NE(seen.frame, nullptr);
-        EXPECT_EQ(seen.frame->Cel().height, ChoiceFrameCels[count - 1].height);
-        EXPECT_EQ(seen.frame->Cel().width, 584);
-        EXPECT_EQ(seen.frame->Position()[0], 108);
-        EXPECT_EQ(seen.frame->Position()[1], 148);
+        EXPECT_EQ(cel.height, ChoiceFrameCels[count - 1].height);
+        EXPECT_EQ(cel.width, 584);
+        EXPECT_EQ(x, 108);
+        EXPECT_EQ(y, 148);
+        ASSERT_EQ(inked.size(), 3u);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(inked[i] > 0, i < count) << "line " << i;
         // The frame and the options are gone; the message window stays.
         EXPECT_EQ(ChildCount(LayerGroup[kMessageGroupIndex]), 1);
