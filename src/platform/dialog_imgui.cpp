@@ -2,7 +2,9 @@
 #include <imgui.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/dialog_model.h"
 #include "platform/message_box.h"
@@ -55,9 +57,15 @@ public:
     }
     DialogDrawer(const DialogDrawer&) = delete;
     DialogDrawer& operator=(const DialogDrawer&) = delete;
+    template <typename Action>
+    void Later(Action action) {
+        actions_.emplace_back(std::move(action));
+    }
 
     // One turn: the keys, then the dialog. Answers false once the dialog has ended.
     bool Turn();
+    // What the user did in the turn, done once its frame has ended (it may open boxes of its own).
+    void RunActions();
 
 private:
     struct Image {
@@ -80,22 +88,31 @@ private:
     Dialog& dialog_;
     std::map<int, Image> images_;
     std::map<int, int> shownSelection_;
+    std::vector<std::function<void()>> actions_;
     int activeEdit_ = 0;
     bool textInput_ = false;
 };
+
+void DialogDrawer::RunActions() {
+    std::vector<std::function<void()>> actions;
+    actions.swap(actions_);
+    for (const auto& action : actions)
+        if (!dialog_.Ended()) action();
+}
 
 void DialogDrawer::TakePlaybackAnswer() {
     Playback* playback = ActivePlayback();
     if (!playback) return;
     int answer = playback->NextAnswer();
-    if (answer == static_cast<int>(MessageAnswer::Ok) || answer == static_cast<int>(MessageAnswer::Cancel)) {
+    bool ok = answer == static_cast<int>(MessageAnswer::Ok);
+    if (ok || answer == static_cast<int>(MessageAnswer::Cancel))
         playback->TakeAnswer();
-        dialog_.Click(answer == static_cast<int>(MessageAnswer::Ok) ? kDialogOk : kDialogCancel);
-        if (!dialog_.Ended() && answer == static_cast<int>(MessageAnswer::Cancel)) dialog_.End(kDialogCancel);
-    } else if (playback->Finished()) {
-        dialog_.Click(kDialogCancel);  // nothing left to work it
-        if (!dialog_.Ended()) dialog_.End(kDialogCancel);
-    }
+    else if (!playback->Finished())
+        return;  // nothing left to work it: cancelled
+    Later([this, ok] {
+        dialog_.Click(ok ? kDialogOk : kDialogCancel);
+        if (!dialog_.Ended() && !ok) dialog_.End(kDialogCancel);
+    });
 }
 
 void DialogDrawer::TakeKeys() {
@@ -109,13 +126,14 @@ void DialogDrawer::TakeKeys() {
         {ImGuiKey_Space, DialogKey::Space},    {ImGuiKey_Escape, DialogKey::Escape},
         {ImGuiKey_Enter, DialogKey::Enter},    {ImGuiKey_KeyPadEnter, DialogKey::Enter},
     };
-    if (pressed(ImGuiKey_Tab)) dialog_.Key(io.KeyShift ? DialogKey::BackTab : DialogKey::Tab);
+    DialogKey tab = io.KeyShift ? DialogKey::BackTab : DialogKey::Tab;
+    if (pressed(ImGuiKey_Tab)) Later([this, tab] { dialog_.Key(tab); });
     for (const auto& [key, dialogKey] : keys)
-        if (!dialog_.Ended() && pressed(key)) dialog_.Key(dialogKey);
+        if (pressed(key)) Later([this, k = dialogKey] { dialog_.Key(k); });
 }
 
 void DialogDrawer::FocusOnClick(const ControlState& c) {
-    if (ImGui::IsItemActivated() || ImGui::IsItemClicked()) dialog_.SetFocus(c.control.id);
+    if (ImGui::IsItemActivated() || ImGui::IsItemClicked()) Later([this, id = c.control.id] { dialog_.SetFocus(id); });
 }
 
 // The focused edit is a live text field with the input method on; the others only show their text.
@@ -138,7 +156,7 @@ void DialogDrawer::DrawEdit(ControlState& c, ImVec2 size) {
     EditLimit limit{static_cast<int>(c.text.size()), c.control.byteLimit};
     if (ImGui::InputText(Id(id).c_str(), buffer, sizeof buffer, ImGuiInputTextFlags_CallbackCharFilter, FilterByLimit,
                          &limit))
-        dialog_.Type(id, Utf8ToCp932(buffer));
+        Later([this, id, text = Utf8ToCp932(buffer)] { dialog_.Type(id, text); });
     ImVec2 at = ImGui::GetItemRectMin();
     SDL_Rect area{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x), static_cast<int>(size.y)};
     SDL_SetTextInputRect(&area);
@@ -159,8 +177,9 @@ void DialogDrawer::DrawList(ControlState& c, ImVec2 size) {
         int index = static_cast<int>(i);
         ImVec2 at = ImGui::GetCursorScreenPos();
         if (ImGui::InvisibleButton(("##line" + std::to_string(i)).c_str(), ImVec2(width, kListRow)) && c.enabled)
-            dialog_.Select(id, index);
-        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0) && c.enabled) dialog_.DoubleClick(id, index);
+            Later([this, id, index] { dialog_.Select(id, index); });
+        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0) && c.enabled)
+            Later([this, id, index] { dialog_.DoubleClick(id, index); });
         if (dialog_.Ended()) break;
         bool selected = c.selection == index;
         if (selected) {
@@ -177,7 +196,7 @@ void DialogDrawer::DrawList(ControlState& c, ImVec2 size) {
         }
     }
     ImGui::PopStyleVar();
-    if (ImGui::IsWindowHovered() && ImGui::IsMouseClicked(0)) dialog_.SetFocus(id);
+    if (ImGui::IsWindowHovered() && ImGui::IsMouseClicked(0)) Later([this, id] { dialog_.SetFocus(id); });
     ImGui::EndChild();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
@@ -197,10 +216,12 @@ void DialogDrawer::DrawTrackbar(ControlState& c, ImVec2 size) {
     }
     FocusOnClick(c);
     int position = t.vertical ? low + high - shown : shown;
-    if (changed) dialog_.Scroll(t.id, kScrollTrack, position);
+    if (changed) Later([this, id = t.id, position] { dialog_.Scroll(id, kScrollTrack, position); });
     if (ImGui::IsItemDeactivated()) {
-        dialog_.Scroll(t.id, kScrollThumbPosition, c.position);
-        dialog_.Scroll(t.id, kScrollEnd, c.position);
+        Later([this, id = t.id] {
+            dialog_.Scroll(id, kScrollThumbPosition, dialog_.Position(id));
+            dialog_.Scroll(id, kScrollEnd, dialog_.Position(id));
+        });
     }
 }
 
@@ -240,7 +261,10 @@ void DialogDrawer::DrawUpDown(ControlState& c, ImVec2 at, ImVec2 size) {
             draw->AddTriangleFilled(ImVec2(cx, top), ImVec2(cx + 5, bottom), ImVec2(cx - 5, bottom), kBlack);
         else
             draw->AddTriangleFilled(ImVec2(cx - 5, top), ImVec2(cx + 5, top), ImVec2(cx, bottom), kBlack);
-        if (pressed) dialog_.Scroll(t.id, kScrollThumbPosition, value + (i == 0 ? step : -step));
+        if (pressed)
+            Later([this, id = t.id, to = value + (i == 0 ? step : -step)] {
+                dialog_.Scroll(id, kScrollThumbPosition, to);
+            });
     }
 }
 
@@ -274,15 +298,15 @@ void DialogDrawer::Draw(ControlState& c) {
             ImGui::TextUnformatted(Shown(c.text).c_str());
             break;
         case ControlKind::PushButton:
-            if (ImGui::Button(Label(c).c_str(), size)) dialog_.Click(t.id);
+            if (ImGui::Button(Label(c).c_str(), size)) Later([this, id = t.id] { dialog_.Click(id); });
             break;
         case ControlKind::CheckBox: {
             bool on = c.checked != 0;
-            if (ImGui::Checkbox(Label(c).c_str(), &on)) dialog_.Click(t.id);
+            if (ImGui::Checkbox(Label(c).c_str(), &on)) Later([this, id = t.id] { dialog_.Click(id); });
             break;
         }
         case ControlKind::RadioButton:
-            if (ImGui::RadioButton(Label(c).c_str(), c.checked != 0)) dialog_.Click(t.id);
+            if (ImGui::RadioButton(Label(c).c_str(), c.checked != 0)) Later([this, id = t.id] { dialog_.Click(id); });
             break;
         case ControlKind::Edit:
             DrawEdit(c, size);
@@ -298,7 +322,7 @@ void DialogDrawer::Draw(ControlState& c) {
                 for (size_t i = 0; i < c.items.size() && !dialog_.Ended(); ++i)
                     if (ImGui::Selectable((Cp932ToUtf8(c.items[i]) + "##" + std::to_string(i)).c_str(),
                                           c.selection == static_cast<int>(i)))
-                        dialog_.Select(t.id, static_cast<int>(i));
+                        Later([this, id = t.id, i] { dialog_.Select(id, static_cast<int>(i)); });
                 ImGui::EndCombo();
             }
             FocusOnClick(c);
@@ -377,7 +401,7 @@ int RunModalDialog(Window* window, const DialogTemplate& dialogTemplate, DialogP
     }
     {
         DialogDrawer drawer(window, dialog);
-        window->RunModal([&]() { return drawer.Turn(); });
+        window->RunModal([&]() { return drawer.Turn(); }, [&]() { drawer.RunActions(); });
     }
     SDL_StopTextInput();
     return dialog.Result();

@@ -182,7 +182,7 @@ public:
     DisplayDevice& Display() override { return *this; }
     InputDevice& Input() override { return *this; }
 
-    void RunModal(const std::function<bool()>& overlay) override {
+    void RunModal(const std::function<bool()>& overlay, const std::function<void()>& afterFrame = {}) override {
         ++modal_;
         // The first frames are drawn with no input: the events that led here may all have been used.
         settle_ = kSettleShows;
@@ -205,6 +205,7 @@ public:
             open = overlay();
             ImGui::Render();
             Show();
+            if (afterFrame) afterFrame();
         }
     }
 
