@@ -17,6 +17,7 @@ namespace {
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
 constexpr size_t kBigSize = 10 * 1024 * 1024;
+constexpr int kVoices = 50000;
 
 class BenchPacks {
 public:
@@ -42,6 +43,19 @@ public:
         Write(tree, "tree.saf");
         Write(flat, "flat.saf");
 
+        // A voice folder as real titles have them: 50,000 files in one folder.
+        PackWriter voices({6, true, false});
+        PackWriter flatVoices({3, true, false});
+        for (int i = 0; i < kVoices; ++i) {
+            std::string file = std::string("v").append(std::to_string(i)).append(".ogg");
+            voices.AddFile("voice/" + file, {static_cast<uint8_t>(i), 1});
+            flatVoices.AddFile(file, {static_cast<uint8_t>(i), 1});
+            voiceNames_.push_back("voice/" + file);
+            flatVoiceNames_.push_back(file);
+        }
+        Write(voices, "voices.saf");
+        Write(flatVoices, "flat_voices.saf");
+
         // Script-like text: compresses about as well as the game's data does.
         big_.resize(kBigSize);
         uint32_t x = 12345;
@@ -59,6 +73,8 @@ public:
     std::string Path(const char* name) const { return folder_ + "/" + name; }
     const std::vector<std::string>& TreeNames() const { return treeNames_; }
     const std::vector<std::string>& FlatNames() const { return flatNames_; }
+    const std::vector<std::string>& VoiceNames() const { return voiceNames_; }
+    const std::vector<std::string>& FlatVoiceNames() const { return flatVoiceNames_; }
 
 private:
     void Write(const PackWriter& writer, const char* name) {
@@ -69,6 +85,8 @@ private:
     std::string folder_;
     std::vector<std::string> treeNames_;
     std::vector<std::string> flatNames_;
+    std::vector<std::string> voiceNames_;
+    std::vector<std::string> flatVoiceNames_;
     std::vector<uint8_t> big_;
 };
 
@@ -107,6 +125,30 @@ void BM_OpenAndLookUpEveryEntry_Kind3Flat(benchmark::State& state) {
     OpenAndLookUpEvery(state, "flat.saf", Packs().FlatNames());
 }
 BENCHMARK(BM_OpenAndLookUpEveryEntry_Kind3Flat)->Unit(benchmark::kMillisecond);
+
+void OpenOnly(benchmark::State& state, const char* pack) {
+    std::string path = Packs().Path(pack);
+    for (auto _ : state) {
+        ArchiveHandle archive(OpenArchive(path.c_str()));
+        benchmark::DoNotOptimize(archive.get());
+    }
+}
+
+void BM_OpenPack50000InOneFolder_Kind6(benchmark::State& state) { OpenOnly(state, "voices.saf"); }
+BENCHMARK(BM_OpenPack50000InOneFolder_Kind6)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenPack50000_Kind3(benchmark::State& state) { OpenOnly(state, "flat_voices.saf"); }
+BENCHMARK(BM_OpenPack50000_Kind3)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenAndLookUpEveryEntry_50000InOneFolder_Kind6(benchmark::State& state) {
+    OpenAndLookUpEvery(state, "voices.saf", Packs().VoiceNames());
+}
+BENCHMARK(BM_OpenAndLookUpEveryEntry_50000InOneFolder_Kind6)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndLookUpEveryEntry_50000_Kind3(benchmark::State& state) {
+    OpenAndLookUpEvery(state, "flat_voices.saf", Packs().FlatVoiceNames());
+}
+BENCHMARK(BM_OpenAndLookUpEveryEntry_50000_Kind3)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDeflatedEntry10MB(benchmark::State& state) {
     ArchiveHandle archive(OpenArchive(Packs().Path("big.saf").c_str()));

@@ -67,6 +67,7 @@ int Archive::Open(const char* path) {
             directory_[static_cast<size_t>(i)] = DecodeRecord(layout, bytes.data() + i * layout.recordSize);
         ReadExtra(fileSize, layout.headerSize > 4 ? ReadLe32(header + 4) : 0, layout.headerSize + directoryBytes);
         CheckDirectory(fileSize);
+        BuildIndex();
     } catch (...) {
         Close();
         throw;
@@ -91,6 +92,8 @@ void Archive::CheckDirectory(uint64_t fileSize) {
 
 void Archive::Close() {
     file_.reset();
+    index_.Clear();
+    indexed_ = false;
     directory_.clear();
     directory_.shrink_to_fit();
     entryCount_ = 0;
@@ -103,9 +106,21 @@ ArchiveFileHandle Archive::GetFileHandle() { return file_.get(); }
 
 void Archive::Reserved() {}
 
+void Archive::BuildIndex() {
+    const size_t width = Layout().nameWidth;
+    index_.Reset(directory_.size());
+    for (size_t i = 0; i < directory_.size(); ++i)
+        index_.Insert(HashFoldedName({reinterpret_cast<const char*>(directory_[i].name), width}, 0),
+                      static_cast<int32_t>(i));
+    indexed_ = true;
+}
+
 int32_t Archive::FindEntry(const ArchiveDirEntry* records, int32_t count, const char* name) {
     if (!records || !name) return -1;
     PaddedName query(name, Layout().nameWidth);
+    if (Indexed(records, count))
+        return index_.Find(HashFoldedName({reinterpret_cast<const char*>(query.bytes), query.width}, 0),
+                           [&](int32_t i) { return NameFieldMatches(records[i].name, query, false); });
     for (int32_t i = 0; i < count; ++i)
         if (NameFieldMatches(records[i].name, query, false)) return i;
     return -1;

@@ -7,6 +7,7 @@
 
 #include "archive/archive_format.h"
 #include "archive/mapped_file.h"
+#include "archive/name_index.h"
 #include "base/ref_counted.h"
 
 namespace platform {
@@ -79,6 +80,13 @@ protected:
     virtual void CheckDirectory(uint64_t fileSize);
     virtual bool IsFolderRecord(const ArchiveDirEntry& record) const { return false; }
     [[noreturn]] void RaiseBroken() const;
+    // Made at open: the first record of each name (of each folder's children in a tree), so that a
+    // look-up costs one hash probe and answers what the scan in record order would.
+    virtual void BuildIndex();
+    // Look-ups through the index serve the directory of this pack only; others are scanned.
+    bool Indexed(const ArchiveDirEntry* records, int32_t count) const {
+        return indexed_ && records == directory_.data() && count == entryCount_;
+    }
     const ArchiveDirEntry* Current() const;
     uint64_t EntryStart(const ArchiveDirEntry& record) const {
         return static_cast<uint64_t>(record.firstSector) * kSectorSize;
@@ -91,6 +99,8 @@ protected:
     int32_t currentEntry_ = -1;
     std::string currentName_;  // as the caller asked for it, for messages
     uint8_t flags_ = 0;
+    NameIndex index_;
+    bool indexed_ = false;
 };
 
 // Owns an archive and ends it with CloseArchive.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/file.h"
@@ -68,12 +69,8 @@ void Archive4::CheckDirectory(uint64_t fileSize) {
 int32_t Archive4::FindChild(const ArchiveDirEntry* records, int32_t count, uint32_t first, uint32_t n,
                             std::string_view name, bool folder) const {
     if (static_cast<uint64_t>(first) + n > static_cast<uint64_t>(count)) return -1;
-    PaddedName query(name, Layout().nameWidth);
-    for (uint32_t i = first; i < first + n; ++i) {
-        // A file never stands for a folder, nor a folder for a file.
-        if (IsFolderRecord(records[i]) != folder) continue;
-        if (NameFieldMatches(records[i].name, query, folder)) return static_cast<int32_t>(i);
-    }
+    for (uint32_t i = first; i < first + n; ++i)
+        if (ChildMatches(records[i], name, folder)) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -100,12 +97,70 @@ int32_t Archive4::FindEntry(const ArchiveDirEntry* records, int32_t count, const
         std::string_view component = path.substr(start, separator - start);
         start = separator + 1;
         if (component.size() > MaxComponent()) return -1;
-        int32_t folder = FindFolder(records, count, first, n, component);
+        int32_t folder = LookUpChild(records, count, first, n, component, true);
         if (folder < 0) return -1;
         first = records[folder].firstSector;
         n = records[folder].unpackedSize;
     }
-    return FindFile(records, count, first, n, path.substr(folderEnd));
+    return LookUpChild(records, count, first, n, path.substr(folderEnd), false);
+}
+
+bool Archive4::ChildMatches(const ArchiveDirEntry& record, std::string_view name, bool folder) const {
+    // A file never stands for a folder, nor a folder for a file.
+    return IsFolderRecord(record) == folder &&
+           NameFieldMatches(record.name, PaddedName(name, Layout().nameWidth), folder);
+}
+
+bool Archive4::ChildHash(const ArchiveDirEntry& record, bool folder, uint64_t seed, uint64_t* hash) const {
+    uint8_t field[ArchiveDirEntry::kNameField];
+    std::memcpy(field, record.name, sizeof field);
+    if (folder) field[0] &= static_cast<uint8_t>(~kFolderBit45);
+    *hash = HashFoldedName({reinterpret_cast<const char*>(field), Layout().nameWidth}, seed);
+    return true;
+}
+
+uint64_t Archive4::NameHash(std::string_view name, uint64_t seed) const {
+    const PaddedName query(name, Layout().nameWidth);
+    return HashFoldedName({reinterpret_cast<const char*>(query.bytes), query.width}, seed);
+}
+
+void Archive4::BuildIndex() {
+    index_.Clear();
+    indexed_ = false;
+    if (directory_.empty()) return;
+    const auto count = static_cast<uint64_t>(directory_.size());
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const ArchiveDirEntry& record : directory_)
+        if (&record == &directory_[0] || IsFolderRecord(record))
+            ranges.emplace_back(record.firstSector, record.unpackedSize);
+    std::sort(ranges.begin(), ranges.end());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    // A range FindChild refuses finds nothing through the index either.
+    std::erase_if(ranges, [&](auto range) { return range.first + uint64_t{range.second} > count; });
+    uint64_t entries = 0;
+    for (auto range : ranges) entries += range.second;
+    // Folders of a damaged pack may claim the same children many times over: then look-ups scan.
+    if (entries > 4 * count + 64) return;
+    index_.Reset(static_cast<size_t>(entries));
+    for (auto [first, n] : ranges) {
+        for (uint32_t i = first; i < first + n; ++i) {
+            const bool folder = IsFolderRecord(directory_[i]);
+            uint64_t hash = 0;
+            if (ChildHash(directory_[i], folder, ChildSeed(first, n, folder), &hash))
+                index_.Insert(hash, static_cast<int32_t>(i));
+        }
+    }
+    indexed_ = true;
+}
+
+int32_t Archive4::LookUpChild(const ArchiveDirEntry* records, int32_t count, uint32_t first, uint32_t n,
+                              std::string_view name, bool folder) const {
+    if (!Indexed(records, count)) return FindChild(records, count, first, n, name, folder);
+    if (static_cast<uint64_t>(first) + n > static_cast<uint64_t>(count)) return -1;
+    return index_.Find(NameHash(name, ChildSeed(first, n, folder)), [&](int32_t i) {
+        return static_cast<uint32_t>(i) >= first && static_cast<uint32_t>(i) - first < n &&
+               ChildMatches(records[i], name, folder);
+    });
 }
 
 const PackLayout& Archive5::Layout() const { return *LayoutOfKind(5); }
@@ -146,13 +201,16 @@ std::string Archive6::EntryName(const ArchiveDirEntry& record) const {
     return name ? name : "";
 }
 
-int32_t Archive6::FindChild(const ArchiveDirEntry* records, int32_t count, uint32_t first, uint32_t n,
-                            std::string_view name, bool folder) const {
-    if (static_cast<uint64_t>(first) + n > static_cast<uint64_t>(count)) return -1;
-    for (uint32_t i = first; i < first + n; ++i) {
-        if (IsFolderRecord(records[i]) != folder) continue;
-        const char* stored = NameOf(records[i]);
-        if (stored && platform::EqualsNoCase(stored, name)) return static_cast<int32_t>(i);
-    }
-    return -1;
+bool Archive6::ChildMatches(const ArchiveDirEntry& record, std::string_view name, bool folder) const {
+    const char* stored = IsFolderRecord(record) == folder ? NameOf(record) : nullptr;
+    return stored && platform::EqualsNoCase(stored, name);
 }
+
+bool Archive6::ChildHash(const ArchiveDirEntry& record, bool, uint64_t seed, uint64_t* hash) const {
+    const char* stored = NameOf(record);
+    if (!stored) return false;
+    *hash = HashFoldedName(stored, seed);
+    return true;
+}
+
+uint64_t Archive6::NameHash(std::string_view name, uint64_t seed) const { return HashFoldedName(name, seed); }

@@ -43,7 +43,19 @@ protected:
                               std::string_view name, bool folder) const;
     // Longest folder component that can be found.
     virtual size_t MaxComponent() const { return kMaxPathPart; }
+    void BuildIndex() override;
+    // Whether the record is the child of that name (and of that kind) that a look-up asks for.
+    virtual bool ChildMatches(const ArchiveDirEntry& record, std::string_view name, bool folder) const;
+    // The index hash of a child record (false when no name can match it) and of a name looked up; a
+    // record and a name that match hash alike.
+    virtual bool ChildHash(const ArchiveDirEntry& record, bool folder, uint64_t seed, uint64_t* hash) const;
+    virtual uint64_t NameHash(std::string_view name, uint64_t seed) const;
     virtual void MarkRootFolder(ArchiveDirEntry& root) const { root.name[0] |= kFolderBit45; }
+
+private:
+    // FindChild through the index when it serves these records.
+    int32_t LookUpChild(const ArchiveDirEntry* records, int32_t count, uint32_t first, uint32_t n,
+                        std::string_view name, bool folder) const;
 };
 
 // Kind 5: as kind 4 with 32-byte records and 20-byte names.
@@ -66,9 +78,10 @@ protected:
     void ReadExtra(uint64_t fileSize, uint32_t extraSize, size_t at) override;
     void CheckDirectory(uint64_t fileSize) override;
     bool IsFolderRecord(const ArchiveDirEntry& record) const override;
-    int32_t FindChild(const ArchiveDirEntry* records, int32_t count, uint32_t first, uint32_t n, std::string_view name,
-                      bool folder) const override;
     size_t MaxComponent() const override { return kMaxComponent6; }
+    bool ChildMatches(const ArchiveDirEntry& record, std::string_view name, bool folder) const override;
+    bool ChildHash(const ArchiveDirEntry& record, bool folder, uint64_t seed, uint64_t* hash) const override;
+    uint64_t NameHash(std::string_view name, uint64_t seed) const override;
     void MarkRootFolder(ArchiveDirEntry& root) const override { root.nameField |= kFolderBit6; }
 
 private:

@@ -71,7 +71,11 @@ void* BlockPool::TryAlloc(size_t size) {
 
 void* BlockPool::Alloc(size_t size) {
     if (void* block = TryAlloc(size)) return block;
-    return ::operator new(size);
+    // A heap block carries a header too, so that Free knows it by its mark without a search.
+    auto* block = static_cast<BlockHeader*>(::operator new(kHeaderSize + size));
+    block->next = nullptr;
+    block->inUse = kHeapBlock;
+    return reinterpret_cast<uint8_t*>(block) + kHeaderSize;
 }
 
 bool BlockPool::OwnsLocked(const void* pointer) const {
@@ -88,12 +92,12 @@ bool BlockPool::Owns(const void* pointer) {
 
 void BlockPool::Free(void* pointer) {
     if (!pointer) return;
-    std::lock_guard<std::mutex> guard(lock_);
-    if (!OwnsLocked(pointer)) {
-        ::operator delete(pointer);
+    auto* block = reinterpret_cast<BlockHeader*>(static_cast<uint8_t*>(pointer) - kHeaderSize);
+    if (block->inUse == kHeapBlock) {
+        ::operator delete(block);
         return;
     }
-    auto* block = reinterpret_cast<BlockHeader*>(static_cast<uint8_t*>(pointer) - kHeaderSize);
+    std::lock_guard<std::mutex> guard(lock_);
     if (!(block->inUse & 1)) return;
     block->next = freeList_;
     block->inUse = 0;

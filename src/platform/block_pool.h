@@ -14,6 +14,7 @@ public:
         uint32_t inUse;
     };
     static constexpr size_t kHeaderSize = 16;
+    static constexpr uint32_t kHeapBlock = 2;  // inUse of a block that Alloc took from the heap
     static_assert(sizeof(BlockHeader) <= kHeaderSize);
 
     BlockPool(size_t payloadSize, uint32_t blocksPerChunk);
@@ -26,7 +27,8 @@ public:
     void* TryAlloc(size_t size);
     // A block of the pool, or else a heap block. Never null unless the heap fails.
     void* Alloc(size_t size);
-    // Takes back a block from Alloc; a heap block goes back to the heap, a block freed twice is ignored.
+    // Takes back a block from Alloc in constant time (by the block's header); a heap block goes back to
+    // the heap, a pool block freed twice is ignored.
     void Free(void* pointer);
     bool Owns(const void* pointer);
     // Bytes include the headers; each output is written only when given.

@@ -230,6 +230,16 @@ def evil_packs(out_dir):
     write_pack(os.path.join(out_dir, "evil_k6_backslash.saf"), 6, {"ends\\": b"evil\n"}, False, False)
 
 
+def repeated_name_packs(out_dir):
+    """Names that repeat in another case, which a look-up must resolve as a scan in record order does."""
+    flat = {"SAME.TXT": b"1\n", "same.txt": b"2\n", "Same.Txt": b"3\n", "other.txt": b"4\n"}
+    tree = {"dir/a.txt": b"1\n", "DIR/A.TXT": b"2\n", "Dir/b.txt": b"3\n", "dir/B.txt": b"4\n", "x.txt": b"5\n",
+            "X.TXT": b"6\n"}
+    write_pack(os.path.join(out_dir, "repeat_k3.saf"), 3, flat, False, False)
+    for kind in (4, 5, 6):
+        write_pack(os.path.join(out_dir, "repeat_k%d.saf" % kind), kind, tree, kind == 5, False)
+
+
 def main():
     out_dir = sys.argv[1]
     os.makedirs(out_dir, exist_ok=True)
@@ -242,6 +252,7 @@ def main():
                 listing = write_pack(os.path.join(out_dir, name + ".saf"), kind, files, scramble, deflate)
                 write_expectation(out_dir, name, files, listing)
     evil_packs(out_dir)
+    repeated_name_packs(out_dir)
     with open(os.path.join(out_dir, "stamp"), "w") as f:
         f.write("ok\n")
 
