@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_sdl.h>
 #include <signal.h>
@@ -12,6 +11,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/font_service.h"
 #include "platform/imgui_renderer_sdl.h"
 #include "platform/key_table_sdl.h"
 #include "platform/message_box.h"
@@ -37,25 +37,8 @@ double Seconds(uint64_t counter) {
     return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// A face that has the kana, for the menu bar and boxes.
-std::string JapaneseFontFile() {
-    std::string file;
-    if (!FcInit()) return file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcCharSet* chars = nullptr;
-        FcChar8* path = nullptr;
-        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, 0x3042) &&
-            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-            file = reinterpret_cast<const char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return file;
-}
+// A face that has the kana, for the menu bar, boxes and dialogs.
+std::string JapaneseFontFile() { return ResolveFontFamily("IPAGothic").file; }
 
 // Menu text without the Windows mnemonic marker.
 std::string MenuLabel(const std::string& cp932, uint32_t id) {
