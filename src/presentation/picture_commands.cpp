@@ -117,6 +117,24 @@ private:
 
 const char* CodeOf(const ScriptNode& node) { return node.Argument(0) ? node.Argument(0) : ""; }
 
+constexpr int kChrKind = 3;
+constexpr int kChlKind = 4;
+
+// CHR records a background with its character and clears the character layer; CHL records the layer.
+ScriptNode* ExecuteCharacter(ScriptNode& node, int kind) {
+    const char* code = CodeOf(node);
+    RequirePictureCode(code);
+    if (kind == kChrKind) {
+        SetScreenState(ScreenState.background, 3, code);
+        ScreenState.characterLayer.state = 0;
+    } else {
+        SetScreenState(ScreenState.characterLayer, 1, code);
+    }
+    ShowCharacterPicture(code, kind);
+    PictureChangeFlags |= kPictureComposed;
+    return node.NextNode();
+}
+
 }  // namespace
 
 void ShowBackgroundPicture(const char* code) {
@@ -196,24 +214,9 @@ ScriptNode* ExecuteGrp(ScriptNode& node) {
     return node.NextNode();
 }
 
-ScriptNode* ExecuteChr(ScriptNode& node) {
-    const char* code = CodeOf(node);
-    RequirePictureCode(code);
-    SetScreenState(ScreenState.background, 3, code);
-    ScreenState.characterLayer.state = 0;
-    ShowCharacterPicture(code, 3);
-    PictureChangeFlags |= kPictureComposed;
-    return node.NextNode();
-}
+ScriptNode* ExecuteChr(ScriptNode& node) { return ExecuteCharacter(node, kChrKind); }
 
-ScriptNode* ExecuteChl(ScriptNode& node) {
-    const char* code = CodeOf(node);
-    RequirePictureCode(code);
-    SetScreenState(ScreenState.characterLayer, 1, code);
-    ShowCharacterPicture(code, 4);
-    PictureChangeFlags |= kPictureComposed;
-    return node.NextNode();
-}
+ScriptNode* ExecuteChl(ScriptNode& node) { return ExecuteCharacter(node, kChlKind); }
 
 ScriptNode* ExecuteFls(ScriptNode& node) {
     const int32_t count = GetOperandValue(node.Argument(0), kFlashCountDefault);

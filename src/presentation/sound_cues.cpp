@@ -171,32 +171,18 @@ ScriptNode* ExecuteVoi(ScriptNode& node, bool besideTextLine) {
 }
 
 ScriptNode* ExecuteSoundEffect(ScriptNode& node) {
-    const char* name = CueOf(node);
-    switch (node.kind) {
-        case ScriptNodeKind::S1A:
-        case ScriptNodeKind::S1B: {
-            const bool loop = node.kind == ScriptNodeKind::S1B;
-            SetScreenState(ScreenState.effect1, loop ? 2 : 1, name);
-            PlaySoundEffect(kEffectChannel1, name, loop);
-            break;
-        }
-        case ScriptNodeKind::S2A:
-        case ScriptNodeKind::S2B: {
-            const bool loop = node.kind == ScriptNodeKind::S2B;
-            SetScreenState(ScreenState.effect2, loop ? 2 : 1, name);
-            PlaySoundEffect(kEffectChannel2, name, loop);
-            break;
-        }
-        case ScriptNodeKind::S1M:
-            StopSoundChannel(kEffectChannel1);
-            ScreenState.effect1.state = 0;
-            break;
-        case ScriptNodeKind::S2M:
-            StopSoundChannel(kEffectChannel2);
-            ScreenState.effect2.state = 0;
-            break;
-        default:
-            break;
+    using K = ScriptNodeKind;
+    const bool second = node.kind == K::S2A || node.kind == K::S2B || node.kind == K::S2M;
+    const int channel = second ? kEffectChannel2 : kEffectChannel1;
+    ScreenStateRecord& record = second ? ScreenState.effect2 : ScreenState.effect1;
+    if (node.kind == K::S1M || node.kind == K::S2M) {
+        StopSoundChannel(channel);
+        record.state = 0;
+    } else {
+        const char* name = CueOf(node);
+        const bool loop = node.kind == K::S1B || node.kind == K::S2B;
+        SetScreenState(record, loop ? 2 : 1, name);
+        PlaySoundEffect(channel, name, loop);
     }
     return node.NextNode();
 }

@@ -9,12 +9,12 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "archive/archive.h"
-#include "game_fixture.h"
 #include "pack/pack_writer.h"
 #include "platform/debug_sink.h"
 #include "presentation/commands.h"
 #include "presentation/gui_script.h"
 #include "presentation/screen_state.h"
+#include "scene_fixture.h"
 #include "script/presentation_state.h"
 #include "sound/sound.h"
 #include "sound/sound_fixtures.h"
@@ -25,10 +25,10 @@ namespace {
 // 8000 Hz mono with StreamSize 1: a block is 1000 frames, so a pass of 1500 frames plays one block.
 constexpr int kRate = 8000;
 
-class SoundCues : public GameFixture {
+class SoundCues : public SceneFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        SceneFixture::SetUp();
         savedSettings_ = Settings;
         Settings.EnableVoice = Settings.EnableBgm = Settings.EnableSe = 1;
         Settings.VoiceVolume = Settings.BgmVolume = Settings.SeVolume = 100;
@@ -42,20 +42,12 @@ protected:
         Input.held = 0;
         SkipMode = 0;
         BaseFolder.clear();
-        GameFixture::TearDown();
+        SceneFixture::TearDown();
     }
 
     // A second of tone under the folder that stands in for the sound pack.
     void WriteCue(const std::string& path) {
         Write("script/sound/" + path + ".ogg", sound_test::SineOgg(1, kRate, kRate, 440.0));
-    }
-    ScriptNode& Node(const std::string& text) {
-        texts_.push_back(text);
-        scripts_.push_back(std::make_unique<GuiScript>());
-        scripts_.back()->Compile(texts_.back().c_str(), "t.txt");
-        ScriptNode* node = scripts_.back()->FirstNode();
-        while (node && node->Is(ScriptNodeKind::PAGE_BREAK)) node = node->NextNode();
-        return *node;
     }
     void Execute(const std::string& line) { Node(line).Execute(); }
     bool Playing(int channel) { return GetSoundChannelState(channel) == 1; }
@@ -77,8 +69,6 @@ protected:
 
 private:
     GameSettings savedSettings_;
-    std::vector<std::unique_ptr<GuiScript>> scripts_;
-    std::vector<std::string> texts_;
 };
 
 TEST(SoundLevels, LevelsOfTheVolumeSettings) {
@@ -152,6 +142,21 @@ TEST_F(SoundCues, AVoiceBesideATextLinePlaysWithThatLine) {
     EXPECT_STREQ(ChannelCueTable[3].name, "V02");
     Execute(".VOI 00\n");
     EXPECT_FALSE(Playing(3));
+}
+
+// Through the text line itself: the run loop passes the voice by, the line starts it.
+TEST_F(SoundCues, TheTextLinePlaysTheVoiceBesideIt) {
+    for (const char* script : {"@V01\nあいう\n", "あいう\n.VOI V01\n"}) {
+        StopSoundChannel(3);
+        ScriptNode& first = Node(script);
+        ScriptNode& voice = first.Is(ScriptNodeKind::VOI) ? first : *first.NextNode();
+        ScriptNode& line = first.Is(ScriptNodeKind::VOI) ? *first.NextNode() : first;
+        voice.Execute();
+        EXPECT_FALSE(Playing(3)) << script;
+        line.Execute();
+        EXPECT_TRUE(Playing(3)) << script;
+        EXPECT_STREQ(ChannelCueTable[3].name, "V01");
+    }
 }
 
 TEST_F(SoundCues, SkippingStopsTheVoiceAndStartsNone) {
