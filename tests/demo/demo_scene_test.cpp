@@ -121,7 +121,7 @@ double OutputRms(bool music) {
     DemoGame game;
     game.WriteBin("orventis.ini", std::string("[ORVENTIS]\nDisplaySpeed=1\nEnableVoice=0\nEnableSe=0\nEnableBgm=") +
                                       (music ? "1" : "0") + "\nBgmVolume=100\nMainVolume=100\n");
-    EXPECT_EQ(game.Play(StartClicks() + "at 150 key down F12\n", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=output.raw"),
+    EXPECT_EQ(game.Play(StartClicks() + "at 220 key down F12\n", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=output.raw"),
               0);
     std::optional<std::vector<uint8_t>> raw = platform::ReadWholeFile(game.Bin("output.raw"));
     EXPECT_TRUE(raw) << "no output";
