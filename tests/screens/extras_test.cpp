@@ -7,10 +7,18 @@
 #include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/screen.h"
+#include "dxdraw/surfaces.h"
+#include "presentation/backlog.h"
 #include "presentation/game_fixture.h"
+#include "presentation/game_session.h"
+#include "presentation/gui_script.h"
+#include "presentation/scene.h"
 #include "presentation/sound_cues.h"
 #include "screens/config_document.h"
 #include "screens/seen_lists.h"
+#include "screens/speed_tables.h"
+#include "script/presentation_state.h"
+#include "script/script_variables.h"
 #include "xml/xml_node.h"
 
 namespace {
@@ -100,6 +108,120 @@ TEST_F(ExtrasTest, TheMusicModePlaysTheTrackClickedAndStopsItOnLeaving) {
     EXPECT_EQ(playing, "BGM02");
     EXPECT_STREQ(ChannelCueTable[kMusicChannel].name, "");
     EXPECT_EQ(frames, 9);
+    EXPECT_EQ(MainScreen->FirstChild(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using presentation_test::BackBufferPixel;
+
+class AlbumTest : public ExtrasTest {
+protected:
+    void SetUp() override {
+        ExtrasTest::SetUp();
+        Write("config.xml",
+              "<config><cgalbum><cg pos=\"100,140\" flag=\"SKY\">SKY0000,SKY1000</cg>"
+              "<cg pos=\"260,140\" flag=\"CLB\">CLB0000</cg></cgalbum></config>");
+        WritePicture("title/cg_p1", 800, 656, 0x010101);
+        WritePicture("title/cg_thumb1", 288, 336, 0x202020);
+        WritePicture("SKY0000", 800, 600, 0x112233);
+        WritePicture("SKY1000", 800, 600, 0x445566);
+        seen_.Add("sky");
+        SeenPictures = &seen_;
+    }
+    void TearDown() override {
+        SeenPictures = nullptr;
+        ExtrasTest::TearDown();
+    }
+    SeenPictureList seen_;
+};
+
+// A seen group's pictures follow one another and start again after the last; an unseen one does nothing.
+TEST_F(AlbumTest, ASeenGroupShowsItsPicturesInTurnUntilARightClick) {
+    std::vector<uint32_t> shown;
+    ClickAt(3, 270, 150);      // the unseen group: nothing
+    ClickAt(6, 110, 150);      // the seen group
+    ClickAt(10, 400, 300);     // next picture
+    ClickAt(14, 400, 300);     // after the last: the first again
+    ClickAt(18, 400, 300, 1);  // right: back to the album
+    ClickAt(22, 10, 10, 1);    // right: leave
+    auto clicks = onFrame;
+    onFrame = [&](int f) {
+        clicks(f);
+        if (f == 5 || f == 9 || f == 13 || f == 17 || f == 21) shown.push_back(BackBufferPixel(400, 300));
+    };
+    RunPictureAlbum();
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0x010101, 0x112233, 0x445566, 0x112233, 0x010101}));
+    EXPECT_EQ(frames, 23);
+    EXPECT_EQ(MainScreen->FirstChild(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A replay runs the game script from a seen scene's label and comes back to its menu; the title keeps
+// its variables and backlog, and a scene whose label follows no page separator is not offered.
+class ScenePlayTest : public ExtrasTest {
+protected:
+    void SetUp() override {
+        ExtrasTest::SetUp();
+        Write("config.xml",
+              "<config><sceneplay><cg pos=\"100,140\" flag=\"SC_C\"/><cg pos=\"260,140\" flag=\"SC_A\"/>"
+              "</sceneplay></config>");
+        WritePicture("title/s_p1", 800, 656, 0x010101);
+        WritePicture("title/s_thumb1", 288, 336, 0x202020);
+        WritePicture("SYSTEM", 800, 808, 0x303030);
+        LoadSystemPicture();
+        SetMessageSpeed(0);
+        script_.Compile("あ\n.LAB SC_C\nえ\n\n.LAB SC_A\n.PST X = 9\nい\n.SED\n", "_start.txt");
+        script_.seenScenes.Add("SC_A");
+        script_.seenScenes.Add("SC_C");
+        RunningScript = &script_;
+        TheBacklog = &backlog_;
+    }
+    void TearDown() override {
+        RunningScript = nullptr;
+        TheBacklog = nullptr;
+        if (SystemPicture) SystemPicture->Release();
+        SystemPicture = nullptr;
+        ExtrasTest::TearDown();
+    }
+    GuiScript script_;
+    Backlog backlog_;
+};
+
+TEST_F(ScenePlayTest, AReplayComesBackToItsMenuAndLeavesTheTitleAsItWas) {
+    LiveVariables.Set("X", 5);
+    backlog_.Append("title line", "");
+    int replays = 0;
+    bool replaying = false;
+    onFrame = [&](int f) {
+        const bool running = RootLayer != nullptr;
+        if (running && !replaying) ++replays;
+        replaying = running;
+        input.Button(0, false);
+        input.Button(1, false);
+        if (f % 4 != 0) return;
+        if (running) {
+            SetInputCursor(400, 300), input.Button(0, true);  // the page end of the scene
+        } else if (f < 40) {
+            SetInputCursor(110, 150), input.Button(0, true);  // SC_C: not offered
+        } else if (replays == 0) {
+            SetInputCursor(270, 150), input.Button(0, true);  // SC_A
+        } else {
+            input.Button(1, true);  // back
+        }
+        ASSERT_LT(f, 2000) << "the replay did not come back";
+    };
+    RunScenePlay();
+    EXPECT_EQ(replays, 1);
+    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(GetOperandValue("X", 0), 5);
+    ASSERT_EQ(backlog_.Count(), 1u);
+    EXPECT_EQ(backlog_.Entries()[0].text, "title line");
     EXPECT_EQ(MainScreen->FirstChild(), nullptr);
 }
 
