@@ -14,6 +14,7 @@
 #include "display/text_output.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/commands.h"
+#include "presentation/hover_menu.h"
 #include "presentation/message_window.h"
 #include "presentation/page_end_wait.h"
 #include "presentation/picture_commands.h"
@@ -77,17 +78,12 @@ public:
 
     // Runs frames until an option is clicked; answers its index.
     int32_t Choose() {
-        HoverTracker tracker;
-        int32_t hovered = -1;
+        HoverMenu menu(hits_);
         for (;;) {
-            WaitTick();
-            const int32_t h =
-                tracker.Update(hits_.data(), static_cast<int32_t>(hits_.size()), Input.cursorX, Input.cursorY, nullptr);
-            if (h != hovered) {
-                if (hovered != -1) Redraw(hovered, kOptionColour);
-                if (h != -1) Redraw(h, kHoverColour);
-                hovered = h;
-            }
+            const int32_t h = menu.Step([this](int32_t old, int32_t now) {
+                if (old != -1) Redraw(old, kOptionColour);
+                if (now != -1) Redraw(now, kHoverColour);
+            });
             if (h != -1 && (Input.newlyPressed & INPUT_LBUTTON)) return h;
         }
     }

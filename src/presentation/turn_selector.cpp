@@ -17,6 +17,7 @@
 #include "dxdraw/surfaces.h"
 #include "presentation/choices.h"
 #include "presentation/commands.h"
+#include "presentation/hover_menu.h"
 #include "presentation/message_window.h"
 #include "presentation/page_end_wait.h"
 #include "presentation/picture_commands.h"
@@ -104,17 +105,12 @@ public:
 
     // Runs frames until a button is clicked; answers its key.
     int32_t Choose() {
-        HoverTracker tracker;
-        int32_t hovered = -1;
+        HoverMenu menu(hits_);
         for (;;) {
-            WaitTick();
-            const int32_t h =
-                tracker.Update(hits_.data(), static_cast<int32_t>(hits_.size()), Input.cursorX, Input.cursorY, nullptr);
-            if (h != hovered) {
-                if (hovered != -1) buttons_[hovered].sprite->SetSurface(buttons_[hovered].normal.Get());
-                if (h != -1) buttons_[h].sprite->SetSurface(buttons_[h].hover.Get());
-                hovered = h;
-            }
+            const int32_t h = menu.Step([this](int32_t old, int32_t now) {
+                if (old != -1) buttons_[old].sprite->SetSurface(buttons_[old].normal.Get());
+                if (now != -1) buttons_[now].sprite->SetSurface(buttons_[now].hover.Get());
+            });
             if (h != -1 && (Input.newlyPressed & INPUT_LBUTTON)) return layout_[h].key;
         }
     }

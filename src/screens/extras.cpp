@@ -16,6 +16,7 @@
 #include "dxdraw/surfaces.h"
 #include "presentation/backlog.h"
 #include "presentation/gui_script.h"
+#include "presentation/hover_menu.h"
 #include "presentation/picture_loader.h"
 #include "presentation/prompts.h"
 #include "presentation/scene.h"
@@ -72,17 +73,12 @@ public:
 
     // Runs frames until a seen entry is clicked (answers its index) or the player goes back (-1).
     int32_t Choose() {
-        HoverTracker tracker;
-        int32_t hovered = -1;
+        HoverMenu menu(hits_);
         for (;;) {
-            WaitTick();
-            const int32_t h =
-                tracker.Update(hits_.data(), static_cast<int32_t>(hits_.size()), Input.cursorX, Input.cursorY, nullptr);
-            if (h != hovered) {
-                Light(hovered, false);
-                Light(h, true);
-                hovered = h;
-            }
+            const int32_t h = menu.Step([this](int32_t old, int32_t now) {
+                Light(old, false);
+                Light(now, true);
+            });
             if (Input.newlyPressed & INPUT_RBUTTON) return -1;
             if (!(Input.newlyPressed & INPUT_LBUTTON) || h == -1) continue;
             if (h == 0) return -1;
@@ -213,20 +209,15 @@ public:
     }
 
     void Run() {
-        HoverTracker tracker;
-        int32_t hovered = -1;
+        HoverMenu menu(hits_);
         for (;;) {
-            WaitTick();
-            const int32_t h =
-                tracker.Update(hits_.data(), static_cast<int32_t>(hits_.size()), Input.cursorX, Input.cursorY, nullptr);
-            if (h != hovered) {
-                if (hovered != -1) highlights_[hovered]->Hide();
-                if (h != -1) highlights_[h]->Show();
-                hovered = h;
-            }
+            const int32_t h = menu.Step([this](int32_t old, int32_t now) {
+                if (old != -1) highlights_[old]->Hide();
+                if (now != -1) highlights_[now]->Show();
+            });
             if ((Input.newlyPressed & INPUT_RBUTTON) || ((Input.newlyPressed & INPUT_LBUTTON) && h == kTracks)) return;
             if ((Input.newlyPressed & INPUT_LBUTTON) && h >= 0) {
-                char name[8];
+                char name[16];
                 std::snprintf(name, sizeof name, "BGM%02d", h + 1);
                 PlayMusicOrVoice(kMusicChannel, name, 0);
             }

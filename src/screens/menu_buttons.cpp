@@ -6,6 +6,7 @@
 #include "display/hover_tracker.h"
 #include "display/screen.h"
 #include "display/sprite_node.h"
+#include "presentation/hover_menu.h"
 
 SpriteCel CelAt(int32_t x, int32_t y, int32_t w, int32_t h) {
     SpriteCel cel;
@@ -37,16 +38,12 @@ void ButtonMenu::SetNormal(int32_t i) { ShowCel(*buttons_[i].sprite, buttons_[i]
 
 int32_t ButtonMenu::Choose(bool rightLeaves) {
     for (int32_t i = 0; i < Count(); ++i) SetNormal(i);
-    HoverTracker tracker;
-    int32_t hovered = -1;
+    HoverMenu menu(hits_);
     for (;;) {
-        WaitTick();
-        const int32_t h = tracker.Update(hits_.data(), Count(), Input.cursorX, Input.cursorY, nullptr);
-        if (h != hovered) {
-            if (hovered != -1) SetNormal(hovered);
-            if (h != -1) ShowCel(*buttons_[h].sprite, buttons_[h].lit);
-            hovered = h;
-        }
+        const int32_t h = menu.Step([this](int32_t old, int32_t now) {
+            if (old != -1) SetNormal(old);
+            if (now != -1) ShowCel(*buttons_[now].sprite, buttons_[now].lit);
+        });
         if (h != -1 && (Input.newlyPressed & INPUT_LBUTTON)) return h;
         if (rightLeaves && (Input.newlyPressed & INPUT_RBUTTON)) return -1;
     }

@@ -133,7 +133,7 @@ double OutputRms(bool music) {
     size_t n = 0;
     for (size_t i = raw->size() - kSecond * 6 / 10; i + 2 <= raw->size() - kSecond / 10; i += 2, ++n) {
         const auto s = static_cast<int16_t>((*raw)[i] | ((*raw)[i + 1] << 8));
-        sum += double{s} * s;
+        sum += static_cast<double>(s) * s;
     }
     return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
 }
