@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/input.h"
+#include "app/menu_request.h"
 #include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/screen.h"
@@ -17,6 +18,7 @@
 #include "screens/config_document.h"
 #include "screens/seen_lists.h"
 #include "screens/speed_tables.h"
+#include "screens/title_menu.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
 #include "xml/xml_node.h"
@@ -222,6 +224,33 @@ TEST_F(ScenePlayTest, AReplayComesBackToItsMenuAndLeavesTheTitleAsItWas) {
     EXPECT_EQ(GetOperandValue("X", 0), 5);
     ASSERT_EQ(backlog_.Count(), 1u);
     EXPECT_EQ(backlog_.Entries()[0].text, "title line");
+    EXPECT_EQ(MainScreen->FirstChild(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScenePlayTest, ALoadAskedForDuringAReplayLeavesTheTitleWithThatSlot) {
+    WritePicture("title/title", 800, 1184, 0x203040);
+    bool asked = false;
+    onFrame = [&](int f) {
+        input.Button(0, false);
+        if (RootLayer && !asked) {
+            asked = true;
+            LoadSlotIndex = 7;
+            MenuRequest = 2;
+        }
+        const int press[] = {20, 24, 28};  // extras on the title, scene replay, the scene SC_A
+        const int x[] = {572, 572, 270};
+        const int y[] = {304 + 48 * 4 + 20, 304 + 48 + 20, 150};
+        for (int i = 0; i < 3; ++i)
+            if (f == press[i]) SetInputCursor(x[i], y[i]), input.Button(0, true);
+        ASSERT_LT(f, 2000) << "the load did not leave the title";
+    };
+    EXPECT_EQ(RunTitleMenu(), 9);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(ReplayMode, 0);
     EXPECT_EQ(MainScreen->FirstChild(), nullptr);
 }
 
