@@ -15,8 +15,10 @@
 #include "game_fixture.h"
 #include "platform/block_pool.h"
 #include "presentation/game_scene.h"
+#include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
+#include "presentation/sound_cues.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
 
@@ -173,7 +175,17 @@ TEST_F(GuiScriptTest, RestoredBackgroundWaitsForTheFirstLine) {
 TEST_F(GuiScriptTest, NotifyAnswersItsCodes) {
     Write("part.txt", "abc");
     GuiScript script;
-    EXPECT_EQ(script.Notify(kNotifyCloseWindow, 0, 0), 1);
+    EXPECT_EQ(script.Notify(kNotifyCloseWindow, 0, 0), 1);  // without a window too
+    {
+        GameScene scene;
+        TheMessagePanel->SetAnimationKind(WINDOW_FADE);
+        TheMessagePanel->Show();
+        std::strcpy(ChannelCueTable[0].name, "BGM01");
+        EXPECT_EQ(script.Notify(kNotifyCloseWindow, 0, 0), 1);
+        EXPECT_FALSE(TheMessagePanel->IsVisible());  // at once, whatever its animation
+        EXPECT_EQ(TheMessagePanel->AnimationKind(), WINDOW_FADE);
+        EXPECT_STREQ(ChannelCueTable[0].name, "");
+    }
     std::unique_ptr<char, decltype(&std::free)> text(
         reinterpret_cast<char*>(script.Notify(kNotifyLoadText, reinterpret_cast<intptr_t>("part.txt"), 0)), &std::free);
     EXPECT_STREQ(text.get(), "abc");

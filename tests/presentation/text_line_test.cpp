@@ -246,5 +246,16 @@ TEST_F(TextLineTest, RequestWhileTypingLeavesWithTextShown) {
     EXPECT_EQ(FramesAfterGlyph(4), 0);
 }
 
+// The go-back request passes the line on to the run loop, which types the page again.
+TEST_F(TextLineTest, GoBackRequestTypesThePageAgain) {
+    MessageSpeedValue = 400;
+    onFrame = [](int frame) {
+        if (frame == 6) MenuRequest = 3;
+    };
+    EXPECT_EQ(Play("あいうえ\n"), 0);
+    EXPECT_EQ(backlog.Count(), 2u);
+    EXPECT_EQ(pens.back(), 4 * kAdvance);
+}
+
 }  // namespace
 }  // namespace presentation_test
