@@ -338,7 +338,8 @@ TEST(Program, BadPlaybackLineIsNamed) {
 
 TEST(Program, TerminationSignalQuitsCleanly) {
     ProgramFolder folder(true);
-    RunResult run = folder.Start("at 3 menu 40006\n", "& sleep 0.5; kill -TERM $!; wait $!");
+    // The signal comes well after the menu command's frame, also in a slow (sanitizer) start.
+    RunResult run = folder.Start("at 3 menu 40006\n", "& sleep 2.5; kill -TERM $!; wait $!");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folder.Setting("SkipFrame"), "4");
 }

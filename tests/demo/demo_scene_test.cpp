@@ -117,8 +117,7 @@ TEST(DemoScene, TheFirstSceneShowsItsBackgroundAndItsCharacter) {
 }
 
 // The output of SDL's disk driver over the start of the first page, when only music is on.
-double OutputRms(bool music) {
-    DemoGame game;
+double OutputRms(const DemoGame& game, bool music) {
     game.WriteBin("orventis.ini", std::string("[ORVENTIS]\nDisplaySpeed=1\nEnableVoice=0\nEnableSe=0\nEnableBgm=") +
                                       (music ? "1" : "0") + "\nBgmVolume=100\nMainVolume=100\n");
     EXPECT_EQ(game.Play(StartClicks() + "at 220 key down F12\n", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=output.raw"),
@@ -139,9 +138,13 @@ double OutputRms(bool music) {
 }
 
 TEST(DemoScene, ItsMusicIsHeard) {
-    // The two games run side by side: the disk driver writes in real time.
-    std::future<double> withMusicRun = std::async(std::launch::async, OutputRms, true);
-    const double without = OutputRms(false);
+    // The two games run side by side: the disk driver writes in real time. Both copies of the program
+    // are made before either starts: a copy still open for writing when the other thread starts its game
+    // would be inherited by that child, and the copy could then not be run ("text file busy").
+    const DemoGame musicGame;
+    const DemoGame silentGame;
+    std::future<double> withMusicRun = std::async(std::launch::async, [&] { return OutputRms(musicGame, true); });
+    const double without = OutputRms(silentGame, false);
     const double withMusic = withMusicRun.get();
     EXPECT_GT(withMusic, 100.0);
     EXPECT_GE(without, 0.0) << "output too short";
