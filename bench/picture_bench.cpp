@@ -1,7 +1,10 @@
-// Picture decoding and the thumbnail stretch: an 800 x 600 JPEG and PNG, and 800 x 600 to 140 x 105.
+// Picture decoding and the thumbnail stretch: an 800 x 600 JPEG, PNG and TIFF, and 800 x 600 to 140 x 105.
 // The *Library benchmarks decode the same bytes with the library alone, for the loaders' overhead.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +89,31 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgba) {
     return out;
 }
 
+// An uncompressed RGB TIFF of 8 rows a strip, written by the library into a memory file.
+std::vector<uint8_t> EncodeTiff(const std::vector<uint8_t>& rgba) {
+    const int fd = memfd_create("bench.tif", 0);
+    TIFF* tif = TIFFFdOpen(fd, "bench.tif", "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    std::vector<uint8_t> row(kWidth * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c) row[x * 3 + c] = rgba[(size_t(y) * kWidth + x) * 4 + c];
+        TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
+    }
+    TIFFFlush(tif);
+    const off_t size = lseek(fd, 0, SEEK_END);
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    if (pread(fd, out.data(), out.size(), 0) != size) std::abort();
+    TIFFClose(tif);
+    return out;
+}
+
 const std::vector<uint8_t>& Rgba() {
     static const std::vector<uint8_t> rgba = PictureRgba();
     return rgba;
@@ -156,6 +184,39 @@ void BM_PngDecodeLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PngDecodeLibrary)->Unit(benchmark::kMillisecond);
+
+const std::vector<uint8_t>& Tiff() {
+    static const std::vector<uint8_t> tiff = EncodeTiff(Rgba());
+    return tiff;
+}
+
+void BM_TiffDecodeToSurface(benchmark::State& state) {
+    Tiff();
+    for (auto _ : state) {
+        RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(32));
+        std::optional<PackedDib> dib = LoadTiffDib(Tiff());
+        surface->SetFromPackedDib(dib->Bytes());
+        benchmark::DoNotOptimize(surface.Get());
+    }
+    state.SetLabel(std::to_string(Tiff().size()) + " bytes");
+}
+BENCHMARK(BM_TiffDecodeToSurface)->Unit(benchmark::kMillisecond);
+
+// The library alone over the same bytes, from a memory file, to 32-bit pixels with its RGBA reader.
+void BM_TiffDecodeLibrary(benchmark::State& state) {
+    const int fd = memfd_create("bench.tif", 0);
+    if (write(fd, Tiff().data(), Tiff().size()) != static_cast<ssize_t>(Tiff().size())) std::abort();
+    std::vector<uint32_t> pixels(size_t{kWidth} * kHeight);
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        TIFF* tif = TIFFFdOpen(dup(fd), "bench.tif", "r");
+        TIFFReadRGBAImageOriented(tif, kWidth, kHeight, pixels.data(), ORIENTATION_TOPLEFT, 0);
+        TIFFClose(tif);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    close(fd);
+}
+BENCHMARK(BM_TiffDecodeLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_StretchThumbnail(benchmark::State& state) {
     InitPixelKernels();
