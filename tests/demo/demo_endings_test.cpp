@@ -81,19 +81,19 @@ struct Seen {
 
 void WritePng(const std::string& path) {
     Surface32* back = MainScreen->BackBuffer();
-    fixtures::PngSpec spec;
-    spec.width = 800;
-    spec.height = 600;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
+    fixtures::PngPicture picture;
+    picture.width = 800;
+    picture.height = 600;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
     for (int y = 0; y < 600; ++y) {
         std::vector<uint16_t> row;
         for (int x = 0; x < 800; ++x) {
             const uint8_t* p = back->PixelAddress(x, y);
             row.insert(row.end(), {p[2], p[1], p[0]});
         }
-        spec.rows.push_back(std::move(row));
+        picture.rows.push_back(std::move(row));
     }
-    const fixtures::Bytes png = fixtures::EncodePng(spec);
+    const fixtures::Bytes png = fixtures::EncodePng(picture);
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(png.data(), 1, png.size(), f);

@@ -15,12 +15,12 @@
 namespace {
 
 using fixtures::AsBytes;
-using fixtures::JpegSpec;
+using fixtures::JpegPicture;
 using test_pixels::Bgrt;
 using test_pixels::Pixel32;
 
-JpegSpec Gradient(int width, int height, int components, bool progressive) {
-    JpegSpec layout;
+JpegPicture Gradient(int width, int height, int components, bool progressive) {
+    JpegPicture layout;
     layout.width = width;
     layout.height = height;
     layout.components = components;
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JpegDecodeTest,
                          [](const testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
 
 TEST(JpegDecode, TwoByTwoHasPaddedRowsBottomUp) {
-    JpegSpec layout;
+    JpegPicture layout;
     layout.width = 2;
     layout.height = 2;
     layout.quality = 100;
@@ -112,7 +112,7 @@ TEST(JpegDecode, TwoByTwoHasPaddedRowsBottomUp) {
 }
 
 TEST(JpegDecode, PictureCutInItsScanEndsInsteadOfReadingTheDataAgain) {
-    JpegSpec layout = Gradient(64, 64, 3, false);
+    JpegPicture layout = Gradient(64, 64, 3, false);
     std::string jpeg = fixtures::EncodeJpeg(layout);
     std::string cut = jpeg.substr(0, jpeg.size() * 3 / 4);
     platform::DebugCapture debug;

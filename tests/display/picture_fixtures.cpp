@@ -59,7 +59,7 @@ void PngWrite(png_structp png, png_bytep data, size_t length) {
 }
 void PngFlush(png_structp) {}
 
-bool WritePng(png_structp png, png_infop info, const PngSpec& layout, std::vector<std::vector<uint8_t>>& packed,
+bool WritePng(png_structp png, png_infop info, const PngPicture& layout, std::vector<std::vector<uint8_t>>& packed,
               std::vector<png_bytep>& pointers) {
     if (setjmp(png_jmpbuf(png))) return false;
     // Fixtures may hold indexes past their palette on purpose.
@@ -144,7 +144,7 @@ void TiffUnmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-Bytes EncodePng(const PngSpec& layout) {
+Bytes EncodePng(const PngPicture& layout) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Bytes out;
@@ -171,7 +171,7 @@ void FixPngCrcs(Bytes& png) {
     }
 }
 
-Bytes EncodeJpeg(const JpegSpec& layout) {
+Bytes EncodeJpeg(const JpegPicture& layout) {
     jpeg_compress_struct cinfo{};
     JpegError error{};
     cinfo.err = jpeg_std_error(&error.manager);
@@ -194,8 +194,8 @@ Bytes EncodeJpeg(const JpegSpec& layout) {
     if (layout.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        auto* row =
-            const_cast<JSAMPLE*>(layout.samples.data() + size_t{cinfo.next_scanline} * layout.width * layout.components);
+        auto* row = const_cast<JSAMPLE*>(layout.samples.data() +
+                                         size_t{cinfo.next_scanline} * layout.width * layout.components);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -232,7 +232,7 @@ std::vector<uint8_t> ReferenceJpegRgb(const Bytes& jpeg, int* width, int* height
     return rgb;
 }
 
-Bytes EncodeTiff(const TiffSpec& layout) {
+Bytes EncodeTiff(const TiffPicture& layout) {
     TiffBuffer buffer;
     TIFF* tif =
         TIFFClientOpen("fixture", "w", &buffer, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap);
@@ -261,7 +261,8 @@ Bytes EncodeTiff(const TiffSpec& layout) {
         std::vector<uint8_t> tile(TIFFTileSize(tif), 0);
         ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0) >= 0;
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip ? layout.rowsPerStrip : TIFFDefaultStripSize(tif, 0));
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                     layout.rowsPerStrip ? layout.rowsPerStrip : TIFFDefaultStripSize(tif, 0));
         if (layout.planar == PLANARCONFIG_SEPARATE) {
             std::vector<uint8_t> plane((size_t{layout.width} * layout.bitsPerSample + 7) / 8, 0);
             for (uint16_t s = 0; s < layout.samplesPerPixel && ok; ++s)

@@ -20,7 +20,7 @@ struct Rgba {
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-struct PngSpec {
+struct PngPicture {
     int width = 0;
     int height = 0;
     int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -32,11 +32,11 @@ struct PngSpec {
     std::vector<uint16_t> transparent;  // tRNS of grey (1 value) or RGB (3 values) images
     std::string text;                   // a tEXt chunk before the image data when not empty
 };
-Bytes EncodePng(const PngSpec& layout);
+Bytes EncodePng(const PngPicture& layout);
 // Recomputes every chunk's CRC, so that a mutated PNG reaches the decoder's deeper paths.
 void FixPngCrcs(Bytes& png);
 
-struct JpegSpec {
+struct JpegPicture {
     int width = 0;
     int height = 0;
     int components = 3;  // 1 grey, 3 RGB, 4 CMYK
@@ -44,11 +44,11 @@ struct JpegSpec {
     int quality = 90;
     std::vector<uint8_t> samples;  // top row first, components per pixel
 };
-Bytes EncodeJpeg(const JpegSpec& layout);
+Bytes EncodeJpeg(const JpegPicture& layout);
 // The pixels libjpeg itself decodes from a JPEG (RGB, top row first), for comparison.
 std::vector<uint8_t> ReferenceJpegRgb(const Bytes& jpeg, int* width, int* height);
 
-struct TiffSpec {
+struct TiffPicture {
     uint32_t width = 0;
     uint32_t height = 0;
     uint16_t samplesPerPixel = 1;
@@ -61,7 +61,7 @@ struct TiffSpec {
     std::vector<uint16_t> colormap;  // red, then green, then blue: 3 << bitsPerSample values
     std::vector<uint8_t> rows;       // packed scanlines, top row first
 };
-Bytes EncodeTiff(const TiffSpec& layout);
+Bytes EncodeTiff(const TiffPicture& layout);
 
 // A TIFF written tag by tag, for layouts the library would not write.
 struct TiffTag {

@@ -62,7 +62,7 @@ void Decode(Decoder decoder, const Bytes& bytes) {
 std::vector<Fixture> Fixtures() {
     std::vector<Fixture> out;
     auto png = [](int colorType, int depth, bool interlaced) {
-        fixtures::PngSpec layout;
+        fixtures::PngPicture layout;
         layout.width = 11;
         layout.height = 6;
         layout.colorType = colorType;
@@ -83,7 +83,7 @@ std::vector<Fixture> Fixtures() {
     out.push_back({"png_in_surface", Decoder::Surface, png(PNG_COLOR_TYPE_GRAY, 2, false)});
 
     auto jpeg = [](bool progressive, int components) {
-        fixtures::JpegSpec layout;
+        fixtures::JpegPicture layout;
         layout.width = 24;
         layout.height = 17;
         layout.components = components;
@@ -97,7 +97,7 @@ std::vector<Fixture> Fixtures() {
     out.push_back({"jpeg_grey", Decoder::Jpeg, jpeg(false, 1)});
 
     auto tiff = [](uint16_t photometric, uint16_t samples, uint16_t bits, uint16_t compression) {
-        fixtures::TiffSpec layout;
+        fixtures::TiffPicture layout;
         layout.width = 9;
         layout.height = 5;
         layout.photometric = photometric;

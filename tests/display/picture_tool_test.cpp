@@ -57,14 +57,14 @@ struct Sample {
 
 std::vector<Sample> Samples() {
     std::vector<Sample> out;
-    fixtures::PngSpec png;
+    fixtures::PngPicture png;
     png.width = 3;
     png.height = 2;
     png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     png.rows = {{10, 20, 30, 255, 1, 1, 1, 0, 2, 2, 2, 9}, {3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5}};
     out.push_back({"png", fixtures::EncodePng(png), {30, 20, 10, 0}});
 
-    fixtures::JpegSpec jpeg;
+    fixtures::JpegPicture jpeg;
     jpeg.width = 8;
     jpeg.height = 8;
     jpeg.components = 1;
@@ -72,7 +72,7 @@ std::vector<Sample> Samples() {
     jpeg.samples.assign(64, 128);
     out.push_back({"jpeg", fixtures::EncodeJpeg(jpeg), {128, 128, 128, 0}});
 
-    fixtures::TiffSpec tiff;
+    fixtures::TiffPicture tiff;
     tiff.width = 2;
     tiff.height = 2;
     tiff.samplesPerPixel = 3;

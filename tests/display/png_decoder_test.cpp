@@ -14,7 +14,7 @@
 namespace {
 
 using fixtures::AsBytes;
-using fixtures::PngSpec;
+using fixtures::PngPicture;
 using fixtures::Rgba;
 using test_pixels::Bgrt;
 using test_pixels::Pixel32;
@@ -49,8 +49,8 @@ uint16_t SampleAt(const PngCase& c, int x, int y, int channel) {
     return static_cast<uint16_t>(v % range);
 }
 
-PngSpec MakeSpec(const PngCase& c) {
-    PngSpec layout;
+PngPicture MakePngPicture(const PngCase& c) {
+    PngPicture layout;
     layout.width = kWidth;
     layout.height = kHeight;
     layout.colorType = c.colorType;
@@ -79,7 +79,7 @@ uint8_t To8(const PngCase& c, uint16_t v) {
 }
 
 // What the picture shows at (x, y), from the PNG's own rules.
-Rgba Expected(const PngCase& c, const PngSpec& layout, int x, int y) {
+Rgba Expected(const PngCase& c, const PngPicture& layout, int x, int y) {
     if (c.colorType == PNG_COLOR_TYPE_PALETTE) return layout.palette[SampleAt(c, x, y, 0)];
     bool keyed = c.transparency;
     for (int ch = 0; ch < Channels(c.colorType) && keyed; ++ch) keyed = SampleAt(c, x, y, ch) == layout.transparent[ch];
@@ -107,7 +107,7 @@ class PngDecodeTest : public testing::TestWithParam<PngCase> {};
 
 TEST_P(PngDecodeTest, DecodesToThePicturesPixels) {
     const PngCase& c = GetParam();
-    PngSpec layout = MakeSpec(c);
+    PngPicture layout = MakePngPicture(c);
     std::string png = fixtures::EncodePng(layout);
     platform::MessageBoxRecorder boxes;
     std::optional<PackedDib> dib = LoadPngFromMemory(AsBytes(png));
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTypeAndDepth, PngDecodeTest,
                          [](const testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 std::optional<PackedDib> DecodeCase(const PngCase& c) {
-    return LoadPngFromMemory(AsBytes(fixtures::EncodePng(MakeSpec(c))));
+    return LoadPngFromMemory(AsBytes(fixtures::EncodePng(MakePngPicture(c))));
 }
 
 TEST(PngDecode, PaletteWithTransparencyBecomesA32BitDibWithAlpha) {
@@ -195,7 +195,7 @@ TEST(PngDecode, GreyTablesSpreadTheLevelsOverTheFullRange) {
 }
 
 TEST(PngDecode, PaletteIndexPastTheTableReadsBlack) {
-    PngSpec layout;
+    PngPicture layout;
     layout.width = 4;
     layout.height = 1;
     layout.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -214,7 +214,7 @@ TEST(PngDecode, PaletteIndexPastTheTableReadsBlack) {
 }
 
 TEST(PngDecode, ReadPastTheEndFailsWithTheLibraryErrorBox) {
-    std::string png = fixtures::EncodePng(MakeSpec({"", PNG_COLOR_TYPE_RGB, 8, false, false}));
+    std::string png = fixtures::EncodePng(MakePngPicture({"", PNG_COLOR_TYPE_RGB, 8, false, false}));
     platform::MessageBoxRecorder boxes;
     EXPECT_FALSE(LoadPngFromMemory(AsBytes(png.substr(0, png.size() / 2))));
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -224,7 +224,7 @@ TEST(PngDecode, ReadPastTheEndFailsWithTheLibraryErrorBox) {
 }
 
 TEST(PngDecode, WarningsAreShownInTheirBoxAndTheDecodeGoesOn) {
-    PngSpec layout = MakeSpec({"", PNG_COLOR_TYPE_RGB, 8, false, false});
+    PngPicture layout = MakePngPicture({"", PNG_COLOR_TYPE_RGB, 8, false, false});
     layout.text = "made by the tests";
     std::string png = fixtures::EncodePng(layout);
     size_t text = png.find("tEXt");

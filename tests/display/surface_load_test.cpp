@@ -21,7 +21,7 @@ using test_pixels::Pixel16;
 using test_pixels::Pixel32;
 
 std::string RedPng() {
-    fixtures::PngSpec layout;
+    fixtures::PngPicture layout;
     layout.width = 2;
     layout.height = 2;
     layout.colorType = PNG_COLOR_TYPE_RGB;
@@ -108,7 +108,7 @@ TEST_F(SurfaceLoadTest, LoadSurfaceArchiveRaisesForWhatDoesNotLoad) {
 }
 
 TEST_F(SurfaceLoadTest, JpegSurfaces) {
-    fixtures::JpegSpec layout;
+    fixtures::JpegPicture layout;
     layout.width = 8;
     layout.height = 8;
     layout.samples.assign(8 * 8 * 3, 200);

@@ -81,7 +81,7 @@ TEST_F(SurfaceRegistryTest, LostDibSurfaceIsMadeAgainWithItsPalette) {
 
 TEST_F(SurfaceRegistryTest, FilesAndPackEntriesByTheirExtension) {
     test_support::TempDir dir;
-    fixtures::PngSpec png;
+    fixtures::PngPicture png;
     png.width = 1;
     png.height = 1;
     png.colorType = PNG_COLOR_TYPE_RGB;

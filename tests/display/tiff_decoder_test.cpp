@@ -13,7 +13,7 @@
 namespace {
 
 using fixtures::AsBytes;
-using fixtures::TiffSpec;
+using fixtures::TiffPicture;
 using fixtures::TiffTag;
 using test_pixels::Bgrt;
 using test_pixels::Pixel32;
@@ -42,8 +42,8 @@ uint16_t MapValue(uint32_t i, uint32_t channel, bool wide) {
     return wide ? static_cast<uint16_t>(v * 257) : v;
 }
 
-TiffSpec MakeSpec(const TiffCase& c) {
-    TiffSpec layout;
+TiffPicture MakePngPicture(const TiffCase& c) {
+    TiffPicture layout;
     layout.width = kWidth;
     layout.height = kHeight;
     layout.samplesPerPixel = c.samples;
@@ -95,7 +95,7 @@ class TiffDecodeTest : public testing::TestWithParam<TiffCase> {};
 
 TEST_P(TiffDecodeTest, DecodesEveryAcceptedLayout) {
     const TiffCase& c = GetParam();
-    std::string tiff = fixtures::EncodeTiff(MakeSpec(c));
+    std::string tiff = fixtures::EncodeTiff(MakePngPicture(c));
     std::optional<PackedDib> dib = LoadTiffDib(AsBytes(tiff));
     ASSERT_TRUE(dib);
     DibImage image(32);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TiffDecode, ColourMapWidthIsDetectedFromItsValues) {
     TiffCase wide{"", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, true};
-    TiffSpec layout = MakeSpec(wide);
+    TiffPicture layout = MakePngPicture(wide);
     layout.colormap[0] = 65535;  // red of entry 0
     std::optional<PackedDib> dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(layout)));
     ASSERT_TRUE(dib);
@@ -134,7 +134,7 @@ TEST(TiffDecode, ColourMapWidthIsDetectedFromItsValues) {
     EXPECT_EQ(dib->ColorEntry(1)[2], MapValue(1, 0, false));
 
     TiffCase narrow{"", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, false};
-    layout = MakeSpec(narrow);
+    layout = MakePngPicture(narrow);
     layout.colormap[0] = 255;
     dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(layout)));
     ASSERT_TRUE(dib);
@@ -147,10 +147,10 @@ TEST(TiffDecode, RefusesLayoutsItCannotRead) {
     platform::DebugCapture debug;
     struct Refused {
         const char* name;
-        TiffSpec layout;
+        TiffPicture layout;
     };
     auto base = [](uint16_t photometric, uint16_t samples, uint16_t bits) {
-        TiffSpec layout;
+        TiffPicture layout;
         layout.width = 8;
         layout.height = 4;
         layout.photometric = photometric;
@@ -166,10 +166,10 @@ TEST(TiffDecode, RefusesLayoutsItCannotRead) {
         {"grey4", base(PHOTOMETRIC_MINISBLACK, 1, 4)},         {"palette2", base(PHOTOMETRIC_PALETTE, 1, 2)},
         {"cmyk", base(PHOTOMETRIC_SEPARATED, 4, 8)},           {"fiveSamples", base(PHOTOMETRIC_RGB, 5, 8)},
     };
-    TiffSpec tiled = base(PHOTOMETRIC_RGB, 3, 8);
+    TiffPicture tiled = base(PHOTOMETRIC_RGB, 3, 8);
     tiled.tiled = true;
     cases.push_back({"tiled", tiled});
-    TiffSpec planes = base(PHOTOMETRIC_RGB, 3, 8);
+    TiffPicture planes = base(PHOTOMETRIC_RGB, 3, 8);
     planes.planar = PLANARCONFIG_SEPARATE;
     cases.push_back({"separatePlanes", planes});
     for (const Refused& r : cases) EXPECT_FALSE(LoadTiffDib(AsBytes(fixtures::EncodeTiff(r.layout)))) << r.name;

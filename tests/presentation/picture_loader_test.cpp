@@ -21,29 +21,29 @@ using test_pixels::Pixel32;
 
 // Pictures of 4 x 2 pixels in one colour per format, so the colour tells which entry was taken.
 std::string Jpeg(uint8_t grey) {
-    fixtures::JpegSpec spec;  // set field by field: the others keep their defaults
-    spec.width = 4;
-    spec.height = 2;
-    spec.components = 1;
-    spec.samples.assign(8, grey);
-    return fixtures::EncodeJpeg(spec);
+    fixtures::JpegPicture picture;  // set field by field: the others keep their defaults
+    picture.width = 4;
+    picture.height = 2;
+    picture.components = 1;
+    picture.samples.assign(8, grey);
+    return fixtures::EncodeJpeg(picture);
 }
 
 std::string Tiff(uint8_t grey) {
-    fixtures::TiffSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.rows.assign(8, grey);
-    return fixtures::EncodeTiff(spec);
+    fixtures::TiffPicture picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.rows.assign(8, grey);
+    return fixtures::EncodeTiff(picture);
 }
 
 std::string Png(uint8_t grey) {
-    fixtures::PngSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows.assign(2, std::vector<uint16_t>(4, grey));
-    return fixtures::EncodePng(spec);
+    fixtures::PngPicture picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.colorType = PNG_COLOR_TYPE_GRAY;
+    picture.rows.assign(2, std::vector<uint16_t>(4, grey));
+    return fixtures::EncodePng(picture);
 }
 
 std::string Bmp(uint8_t grey) {

@@ -44,14 +44,14 @@ void SceneFixture::Run(const std::string& text) {
 }
 
 void SceneFixture::WriteRgbaPicture(const std::string& name, int width, int height, uint32_t rgb, uint8_t alpha) {
-    fixtures::PngSpec spec{.width = width, .height = height, .colorType = PNG_COLOR_TYPE_RGB_ALPHA};
+    fixtures::PngPicture picture{.width = width, .height = height, .colorType = PNG_COLOR_TYPE_RGB_ALPHA};
     std::vector<uint16_t> row;
     for (int x = 0; x < width; ++x)
         for (uint16_t v :
              {uint16_t(rgb >> 16 & 0xFF), uint16_t(rgb >> 8 & 0xFF), uint16_t(rgb & 0xFF), uint16_t(alpha)})
             row.push_back(v);
-    spec.rows.assign(height, row);
-    Write(name + ".png", fixtures::EncodePng(spec));
+    picture.rows.assign(height, row);
+    Write(name + ".png", fixtures::EncodePng(picture));
 }
 
 uint32_t PixelOf(Surface* surface, int x, int y) {
