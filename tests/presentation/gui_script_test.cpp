@@ -86,35 +86,31 @@ TEST_F(GuiScriptTest, EveryKindRunsThroughTheDispatch) {
     ExpectSceneGone();
 }
 
+// A script error leaving a command carries that command's line: a run-time error of the engine, and a
+// screen-state name longer than 30 characters, refused at its command with the error naming it.
 TEST_F(GuiScriptTest, ScriptErrorsCarryTheLineOfTheirCommand) {
-    GuiScript script;
-    script.Compile("あ\n\n.PST X = abc\n", "t.txt");
-    onFrame = [&](int f) { input.Button(0, f % 2 == 0); };  // clicks through the page
-    int32_t line = script.LastNode()->PrevNode()->line;
-    try {
-        script.Run(-1);
-        FAIL() << "no error";
-    } catch (const ExceptionHandle& e) {
-        EXPECT_STREQ(e.source, "t.txt");
-        EXPECT_EQ(e.line, line);
+    struct Case {
+        const char* text;
+        const char* message;  // a part of the error's message, or null
+    } cases[] = {
+        {"あ\n\n.PST X = abc\n", nullptr},
+        {"あ\n\n.GRP ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\n", "名前が長すぎます。"},
+    };
+    for (const Case& c : cases) {
+        GuiScript script;
+        script.Compile(c.text, "t.txt");
+        onFrame = [&](int f) { input.Button(0, f % 2 == 0); };  // clicks through the page
+        int32_t line = script.LastNode()->PrevNode()->line;
+        try {
+            script.Run(-1);
+            ADD_FAILURE() << "no error: " << c.text;
+        } catch (const ExceptionHandle& e) {
+            EXPECT_STREQ(e.source, "t.txt");
+            EXPECT_EQ(e.line, line) << c.text;
+            if (c.message) EXPECT_NE(std::string(e.message).find(c.message), std::string::npos) << e.message;
+        }
+        ExpectSceneGone();
     }
-    ExpectSceneGone();
-}
-
-// A screen-state name longer than 30 characters is refused at its command, which the error names.
-TEST_F(GuiScriptTest, OverlongScreenStateNameIsAnErrorAtItsCommand) {
-    GuiScript script;
-    script.Compile("あ\n\n.GRP ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\n", "t.txt");
-    onFrame = [&](int f) { input.Button(0, f % 2 == 0); };  // clicks through the page
-    int32_t line = script.LastNode()->PrevNode()->line;
-    try {
-        script.Run(-1);
-        FAIL() << "no error";
-    } catch (const ExceptionHandle& e) {
-        EXPECT_EQ(e.line, line);
-        EXPECT_NE(std::string(e.message).find("名前が長すぎます。"), std::string::npos) << e.message;
-    }
-    ExpectSceneGone();
 }
 
 TEST_F(GuiScriptTest, SeenScenesAreKeptOnceInUpperCase) {
