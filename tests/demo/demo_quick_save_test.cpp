@@ -34,22 +34,6 @@ std::string StartGame() {
            ClickAt(90, 572, 372);
 }
 
-// The panel's buttons: the skip button shows once the page has been read, so it differs after the load.
-bool InButtons(int x, int y) { return x >= 752 && y >= 440 && y < 560; }
-
-// The captures agree on every pixel outside the panel's buttons.
-bool SameScene(const std::string& a, const std::string& b) {
-    Surface* x = LoadCapture(a);
-    Surface* y = LoadCapture(b);
-    bool same = x && y;
-    for (int row = 0; same && row < 600; ++row)
-        for (int col = 0; same && col < 800; ++col)
-            same = InButtons(col, row) || std::memcmp(x->PixelAddress(col, row), y->PixelAddress(col, row), 3) == 0;
-    if (x) x->Release();
-    if (y) y->Release();
-    return same;
-}
-
 std::optional<SlotContents> Slot(const DemoGame& game, int fileNumber) {
     char name[32];
     std::snprintf(name, sizeof name, "save/save%02d.dat", fileNumber);
@@ -74,11 +58,12 @@ TEST(DemoQuickSave, QuickLoadShowsThePageAsItWasSaved) {
     std::optional<SlotContents> slot = Slot(game, 91);
     ASSERT_TRUE(slot.has_value()) << "no whole quick save in 91";
     EXPECT_FALSE(Slot(game, 92).has_value());
-    EXPECT_FALSE(SameScene(game.Bin("saved.png"), game.Bin("moved_on.png"))) << "the game did not go on";
+    EXPECT_FALSE(SameSceneOutsidePanelButtons(game.Bin("saved.png"), game.Bin("moved_on.png")))
+        << "the game did not go on";
     // The click-wait cursor blinks: one of the captures after the load shows it as the saved one did.
     bool found = false;
     for (int f = firstAfter; f <= lastAfter && !found; f += 8)
-        found = SameScene(game.Bin("saved.png"), game.Bin("after" + std::to_string(f) + ".png"));
+        found = SameSceneOutsidePanelButtons(game.Bin("saved.png"), game.Bin("after" + std::to_string(f) + ".png"));
     EXPECT_TRUE(found) << "no capture after the quick load equals the capture at the save";
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,6 +155,19 @@ Surface* LoadCapture(const std::string& png) {
         return nullptr;
     }
     return picture;
+}
+
+bool SameSceneOutsidePanelButtons(const std::string& a, const std::string& b) {
+    const auto inButtons = [](int x, int y) { return x >= 752 && y >= 440 && y < 560; };
+    Surface* x = LoadCapture(a);
+    Surface* y = LoadCapture(b);
+    bool same = x && y;
+    for (int row = 0; same && row < 600; ++row)
+        for (int col = 0; same && col < 800; ++col)
+            same = inButtons(col, row) || std::memcmp(x->PixelAddress(col, row), y->PixelAddress(col, row), 3) == 0;
+    if (x) x->Release();
+    if (y) y->Release();
+    return same;
 }
 
 }  // namespace demo_test

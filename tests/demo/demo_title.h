@@ -66,4 +66,8 @@ private:
 // A capture of the game (PNG) as a 32-bit surface; null when it cannot be read. The caller releases it.
 ::Surface* LoadCapture(const std::string& png);
 
+// The two captures agree on every pixel outside the message panel's buttons (the skip button shows once
+// the page has been read, so the buttons differ between a save and its load).
+bool SameSceneOutsidePanelButtons(const std::string& a, const std::string& b);
+
 }  // namespace demo_test
