@@ -106,7 +106,7 @@ struct StartedDevices {
         }
         delete device;
         device = nullptr;
-        if (sound) ShutdownSound();
+        if (sound) ShutdownSoundAtExit();  // the process ends next
         sound = false;
     }
     ~StartedDevices() { ShutDown(); }

@@ -12,6 +12,8 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
     AudioMixer& Mixer() { return *mixer_; }
+    // For KeepOpenUntilExit: from now on the device neither calls the mixer nor plays anything more.
+    virtual void Halt() {}
 
 protected:
     explicit AudioDevice(std::shared_ptr<AudioMixer> mixer) : mixer_(std::move(mixer)) {}
@@ -21,6 +23,10 @@ protected:
 // Opens the output in the given format (1024 frames a period) and starts it.
 // BadFormat when the format is not playable; NoDevice when no output can be had.
 AudioResult OpenAudioDevice(const WaveFormat& output, std::unique_ptr<AudioDevice>* device);
+
+// For the end of the program: halts the device and keeps it open, with its mixer, until the process
+// exits, which closes it. Closing it here would wait for the audio thread's sleeps, up to three periods.
+void KeepOpenUntilExit(std::unique_ptr<AudioDevice> device);
 
 // A device without sound hardware: the mixer runs only when Advance is called.
 class NullAudioDevice : public AudioDevice {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/audio_device.h"
 
@@ -21,6 +22,11 @@ public:
         // Closing waits for a running callback, so the mixer outlives every call into it.
         if (id_) SDL_CloseAudioDevice(id_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void Halt() override {
+        // Never unlocked: the audio thread stops at the lock before its next callback or write.
+        if (id_) SDL_LockAudioDevice(id_);
     }
 
     bool Open() {
@@ -101,6 +107,13 @@ AudioResult OpenAudioDevice(const WaveFormat& output, std::unique_ptr<AudioDevic
     if (!sdl->Open()) return NoDevice(std::string(SDL_GetCurrentAudioDriver()) + ": " + SDL_GetError());
     *device = std::move(sdl);
     return AudioResult::Ok;
+}
+
+void KeepOpenUntilExit(std::unique_ptr<AudioDevice> device) {
+    if (!device) return;
+    device->Halt();
+    static auto* kept = new std::vector<std::unique_ptr<AudioDevice>>;  // never destroyed: the exit closes them
+    kept->push_back(std::move(device));
 }
 
 }  // namespace platform

@@ -112,7 +112,9 @@ int InitSound(platform::Window* window, const SoundConfig& config) {
     return 0;
 }
 
-void ShutdownSound() {
+namespace {
+
+void StopSound(bool keepDeviceOpen) {
     if (!g_soundEnabled) return;
     {
         std::lock_guard wake(g_control.wakeMutex);
@@ -125,10 +127,19 @@ void ShutdownSound() {
         for (SoundChannel& c : g_channels)
             if (c.buffer || c.stream) ReleaseSoundChannel(&c);
     }
-    g_device.reset();
+    if (keepDeviceOpen)
+        platform::KeepOpenUntilExit(std::move(g_device));
+    else
+        g_device.reset();
     g_soundEnabled = 0;
     DirectMusicAvailable = 0;
 }
+
+}  // namespace
+
+void ShutdownSound() { StopSound(false); }
+
+void ShutdownSoundAtExit() { StopSound(true); }
 
 int IsSoundEnabled() { return g_soundEnabled; }
 

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/audio_device.h"
+#include "sound_fixtures.h"
 
 namespace {
 
@@ -277,6 +279,28 @@ TEST_F(MixerFixture, BuffersMayOutliveTheDevice) {
     device.reset();
     EXPECT_EQ(audio.Device(), nullptr);
     EXPECT_EQ(buffer->Play(true), AudioResult::Ok);
+}
+
+// The device the program's end leaves open (here on SDL's dummy driver) no longer plays the mixer.
+TEST(AudioOutput, DeviceKeptUntilExitPlaysNoMore) {
+    sound_test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::unique_ptr<AudioDevice> device;
+    ASSERT_EQ(OpenAudioDevice(kStereo16, &device), AudioResult::Ok);
+    std::unique_ptr<SoundBuffer> buffer;
+    ASSERT_EQ(device->Mixer().CreateBuffer(kStereo16, 44100 * 4, false, &buffer), AudioResult::Ok);
+    ASSERT_EQ(buffer->Play(true), AudioResult::Ok);
+    auto position = [&] {
+        uint32_t play = 0;
+        buffer->GetPositions(&play, nullptr);
+        return play;
+    };
+    for (int waited = 0; position() == 0 && waited < 10000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(position(), 0u) << "the device never played";
+    KeepOpenUntilExit(std::move(device));
+    const uint32_t halted = position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // five periods of the device
+    EXPECT_EQ(position(), halted);
 }
 
 TEST(AudioOutput, NoDeviceWhenNoneCanBeHad) {
