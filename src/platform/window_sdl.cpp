@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/font_service.h"
 #include "platform/imgui_renderer_sdl.h"
 #include "platform/key_table_sdl.h"
@@ -35,6 +36,15 @@ class SdlWindow* g_window = nullptr;
 
 double Seconds(uint64_t counter) {
     return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// ORVENTIS_DEBUG_FRAMES=1 adds a debug line for every frame the game paints, for timing start-up.
+bool MarkPaintedFrames() {
+    static const bool on = [] {
+        const char* v = std::getenv("ORVENTIS_DEBUG_FRAMES");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return on;
 }
 
 // A face that has the kana, for the menu bar, boxes and dialogs.
@@ -241,6 +251,7 @@ public:
         ++presents_;
         g_presentedFrame = g_frameNumber;
         Show();
+        if (MarkPaintedFrames()) DebugOutput("painted frame " + std::to_string(g_frameNumber) + "\n");
     }
     // Read back from the texture; a failed read leaves the last picture read.
     const uint32_t* Picture() const override {

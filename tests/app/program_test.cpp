@@ -165,6 +165,22 @@ TEST(Program, DebugLinesOfAStartAndAQuit) {
     EXPECT_LT(lines, box);
 }
 
+// Painted frames are debug lines only when asked for: the logo's first frame, later the title's.
+TEST(Program, PaintedFrameLinesOnlyWhenAsked) {
+    ProgramFolder folder(true);
+    folder.AddEnvironment("ORVENTIS_DEBUG=1");
+    RunResult plain = folder.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_EQ(plain.err.find("painted frame"), std::string::npos) << plain.err;
+
+    folder.AddEnvironment("ORVENTIS_DEBUG_FRAMES=1");
+    RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    size_t first = run.err.find("painted frame 1\n");
+    size_t start = run.err.find("Initial Start\n");
+    EXPECT_LT(first, start) << run.err;
+    EXPECT_NE(run.err.find("painted frame ", start), std::string::npos) << run.err;
+}
+
 TEST(Program, MissingSystemSoundEndsStartUpUnlessSoundIsOff) {
     ProgramFolder folder(true, false);
     RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
