@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <span>
 #include <vector>
@@ -193,28 +194,50 @@ const std::vector<uint8_t>& Tiff() {
 void BM_TiffDecodeToSurface(benchmark::State& state) {
     Tiff();
     for (auto _ : state) {
-        RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(32));
-        std::optional<PackedDib> dib = LoadTiffDib(Tiff());
-        surface->SetFromPackedDib(dib->Bytes());
+        RefPtr<Surface32> surface = RefPtr<Surface32>::Adopt(LoadTiffSurface(Tiff()));
         benchmark::DoNotOptimize(surface.Get());
     }
     state.SetLabel(std::to_string(Tiff().size()) + " bytes");
 }
 BENCHMARK(BM_TiffDecodeToSurface)->Unit(benchmark::kMillisecond);
 
-// The library alone over the same bytes, from a memory file, to 32-bit pixels with its RGBA reader.
+// The library's client reading the bytes in memory, as the loader's does: copies out, no mapping.
+struct TiffMemory {
+    const std::vector<uint8_t>* bytes;
+    size_t position;
+};
+
+tmsize_t TiffMemoryRead(thandle_t handle, void* out, tmsize_t length) {
+    auto* m = static_cast<TiffMemory*>(handle);
+    const size_t n = std::min(static_cast<size_t>(length), m->bytes->size() - m->position);
+    std::memcpy(out, m->bytes->data() + m->position, n);
+    m->position += n;
+    return static_cast<tmsize_t>(n);
+}
+tmsize_t TiffMemoryWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t TiffMemorySeek(thandle_t handle, toff_t offset, int whence) {
+    auto* m = static_cast<TiffMemory*>(handle);
+    const size_t origin = whence == SEEK_CUR ? m->position : whence == SEEK_END ? m->bytes->size() : 0;
+    m->position = std::min(origin + static_cast<size_t>(offset), m->bytes->size());
+    return m->position;
+}
+int TiffMemoryClose(thandle_t) { return 0; }
+toff_t TiffMemorySize(thandle_t handle) { return static_cast<TiffMemory*>(handle)->bytes->size(); }
+int TiffMemoryMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffMemoryUnmap(thandle_t, void*, toff_t) {}
+
+// The library alone over the same bytes in memory, to 32-bit pixels top row first with its RGBA reader.
+// Its pixels go into one buffer made before the timing, while the loader makes a new surface each time.
 void BM_TiffDecodeLibrary(benchmark::State& state) {
-    const int fd = memfd_create("bench.tif", 0);
-    if (write(fd, Tiff().data(), Tiff().size()) != static_cast<ssize_t>(Tiff().size())) std::abort();
     std::vector<uint32_t> pixels(size_t{kWidth} * kHeight);
     for (auto _ : state) {
-        lseek(fd, 0, SEEK_SET);
-        TIFF* tif = TIFFFdOpen(dup(fd), "bench.tif", "r");
+        TiffMemory memory{&Tiff(), 0};
+        TIFF* tif = TIFFClientOpen("bench.tif", "r", &memory, TiffMemoryRead, TiffMemoryWrite, TiffMemorySeek,
+                                   TiffMemoryClose, TiffMemorySize, TiffMemoryMap, TiffMemoryUnmap);
         TIFFReadRGBAImageOriented(tif, kWidth, kHeight, pixels.data(), ORIENTATION_TOPLEFT, 0);
         TIFFClose(tif);
         benchmark::DoNotOptimize(pixels.data());
     }
-    close(fd);
 }
 BENCHMARK(BM_TiffDecodeLibrary)->Unit(benchmark::kMillisecond);
 

@@ -12,3 +12,5 @@ Surface32* LoadSurfaceArchive_Dx(Archive* archive, const char* name);
 
 // A 32-bit surface of a JPEG picture, or null when it does not decode.
 Surface32* LoadJpegSurface(std::span<const uint8_t> bytes);
+// A 32-bit surface of a TIFF picture, or null when it does not decode.
+Surface32* LoadTiffSurface(std::span<const uint8_t> bytes);

@@ -21,6 +21,9 @@ bool LoadJpegImage(std::span<const uint8_t> bytes, DibImage& image);
 std::optional<PackedDib> LoadPngFromMemory(std::span<const uint8_t> bytes);
 // Strip images: 8-bit RGB, RGBA and grey, and palettes of 1, 4 and 8 bits.
 std::optional<PackedDib> LoadTiffDib(std::span<const uint8_t> bytes);
+// The pixels that DIB gives a 32-bit image (alpha as transparency), the strips straight into its rows;
+// false when it does not decode (the image is then left without pixels or half filled).
+bool LoadTiffImage(std::span<const uint8_t> bytes, DibImage& image);
 
 // Why the last decode on this thread failed: the library's own message or what the engine refused.
 // Taking it clears it; empty when nothing was said.

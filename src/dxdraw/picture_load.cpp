@@ -39,8 +39,18 @@ Surface32* LoadSurfaceArchive_Dx(Archive* archive, const char* name) {
     return surface.Detach();
 }
 
-Surface32* LoadJpegSurface(std::span<const uint8_t> bytes) {
+namespace {
+
+using ImageDecoder = bool (*)(std::span<const uint8_t>, DibImage&);
+
+Surface32* DecodeToSurface(std::span<const uint8_t> bytes, ImageDecoder decode) {
     RefPtr<Surface32> surface = RefPtr<Surface32>::Adopt(new Surface32);
-    if (!LoadJpegImage(bytes, *surface)) return nullptr;
+    if (!decode(bytes, *surface)) return nullptr;
     return surface.Detach();
 }
+
+}  // namespace
+
+Surface32* LoadJpegSurface(std::span<const uint8_t> bytes) { return DecodeToSurface(bytes, LoadJpegImage); }
+
+Surface32* LoadTiffSurface(std::span<const uint8_t> bytes) { return DecodeToSurface(bytes, LoadTiffImage); }

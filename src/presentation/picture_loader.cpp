@@ -2,7 +2,6 @@
 #include "presentation/picture_loader.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "archive/archive.h"
@@ -10,7 +9,6 @@
 #include "base/ref_counted.h"
 #include "dxdraw/dxdraw.h"
 #include "dxdraw/packed_dib.h"
-#include "dxdraw/picture_decoders.h"
 #include "dxdraw/surfaces.h"
 #include "script/script_services.h"
 
@@ -46,8 +44,7 @@ Surface* LoadJpeg(Archive* archive, const std::string& entry, const char* name) 
 
 Surface* LoadTiff(Archive* archive, const std::string& entry) {
     EntryBytes bytes = ReadEntry(archive, entry);
-    std::optional<PackedDib> dib = LoadTiffDib(bytes.Span());
-    Surface* surface = dib ? SurfaceFromDib(dib->Bytes()) : nullptr;
+    Surface* surface = LoadTiffSurface(bytes.Span());
     if (!surface) RaiseError(kSource, 491, 0, "Script Error: file not found '%s'.", entry.c_str());
     return surface;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/ref_counted.h"
 #include "dxdraw/dib_image.h"
+#include "dxdraw/dxdraw.h"
 #include "dxdraw/picture_decoders.h"
+#include "dxdraw/surfaces.h"
 #include "picture_fixtures.h"
 #include "platform/debug_sink.h"
 #include "surface_pixels.h"
@@ -106,6 +110,32 @@ TEST_P(TiffDecodeTest, DecodesEveryAcceptedLayout) {
         for (uint32_t x = 0; x < kWidth; ++x) ASSERT_EQ(Pixel32(image, x, y), Expected(c, x, y)) << x << ", " << y;
 }
 
+// The surface made through the DIB, as the loader made it before the strips went straight to the surface.
+RefPtr<Surface> SurfaceThroughDib(const std::string& tiff) {
+    std::optional<PackedDib> dib = LoadTiffDib(AsBytes(tiff));
+    RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(32));
+    if (!dib || !surface->SetFromPackedDib(dib->Bytes())) return {};
+    return surface;
+}
+
+void ExpectSamePixels(const Surface& direct, const Surface& throughDib) {
+    ASSERT_EQ(direct.Width(), throughDib.Width());
+    ASSERT_EQ(direct.Height(), throughDib.Height());
+    ASSERT_EQ(direct.Pitch(), throughDib.Pitch());
+    const size_t rowBytes = static_cast<size_t>(direct.Width()) * 4;
+    for (int32_t y = 0; y < direct.Height(); ++y)
+        ASSERT_EQ(std::memcmp(direct.PixelAddress(0, y), throughDib.PixelAddress(0, y), rowBytes), 0) << "row " << y;
+}
+
+TEST_P(TiffDecodeTest, DecodesIntoASurfaceWhatTheDibGives) {
+    std::string tiff = fixtures::EncodeTiff(MakePngPicture(GetParam()));
+    RefPtr<Surface32> direct = RefPtr<Surface32>::Adopt(LoadTiffSurface(AsBytes(tiff)));
+    RefPtr<Surface> throughDib = SurfaceThroughDib(tiff);
+    ASSERT_TRUE(direct);
+    ASSERT_TRUE(throughDib);
+    ExpectSamePixels(*direct, *throughDib);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TiffDecodeTest,
     testing::Values(TiffCase{"rgb", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_NONE, 0, false},
@@ -121,7 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TiffCase{"palette1", PHOTOMETRIC_PALETTE, 1, 1, COMPRESSION_NONE, 3, true},
                     TiffCase{"palette4", PHOTOMETRIC_PALETTE, 1, 4, COMPRESSION_NONE, 0, true},
                     TiffCase{"palette8", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_PACKBITS, 2, true},
-                    TiffCase{"palette8NarrowMap", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, false}),
+                    TiffCase{"palette8NarrowMap", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, false},
+                    TiffCase{"rgbOddStrips", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_NONE, 5, false},
+                    TiffCase{"rgbStripTallerThanPicture", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_NONE, 64, false},
+                    TiffCase{"rgbaOneRowStrips", PHOTOMETRIC_RGB, 4, 8, COMPRESSION_NONE, 1, false},
+                    TiffCase{"greyOddStripsLzw", PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_LZW, 5, false},
+                    TiffCase{"palette1OneRowStrips", PHOTOMETRIC_PALETTE, 1, 1, COMPRESSION_NONE, 1, false},
+                    TiffCase{"palette4OddStrips", PHOTOMETRIC_PALETTE, 1, 4, COMPRESSION_PACKBITS, 5, true}),
     [](const testing::TestParamInfo<TiffCase>& info) { return std::string(info.param.name); });
 
 TEST(TiffDecode, ColourMapWidthIsDetectedFromItsValues) {
@@ -213,6 +249,41 @@ TEST(TiffDecode, RefusesBrokenFieldsWithoutOverflowing) {
 
     // The same fields with sound values decode.
     EXPECT_TRUE(LoadTiffDib(AsBytes(fixtures::BuildTiff(StripTags(4, 4, 3, PHOTOMETRIC_RGB, 4, 48), strip))));
+}
+
+// A strip that cannot be read after others went into the surface leaves no surface, as it leaves no DIB.
+TEST(TiffDecode, AStripThatFailsPartWayLeavesNoSurface) {
+    platform::DebugCapture debug;
+    std::string strips(4 * 4 * 3, '\x40');
+    auto fourStrips = [](std::vector<uint32_t> offsets) {
+        std::vector<TiffTag> tags = StripTags(4, 4, 3, PHOTOMETRIC_RGB, 1, 0);
+        tags[5].values = std::move(offsets);
+        tags[8].values = {12, 12, 12, 12};
+        return tags;
+    };
+    struct Cut {
+        const char* name;
+        std::vector<TiffTag> tags;
+    };
+    std::vector<Cut> cases = {
+        {"secondStripPastEnd", fourStrips({8, 0x7FFFFFF0, 32, 44})},
+        {"lastStripPastEnd", fourStrips({8, 20, 32, 0x7FFFFFF0})},
+    };
+    std::vector<TiffTag> runsPastEnd = fourStrips({8, 20, 32, 0});
+    runsPastEnd[5].values[3] = static_cast<uint32_t>(fixtures::BuildTiff(runsPastEnd, strips).size() - 5);
+    cases.push_back({"lastStripRunsPastEnd", runsPastEnd});
+    for (const Cut& c : cases) {
+        std::string tiff = fixtures::BuildTiff(c.tags, strips);
+        EXPECT_FALSE(LoadTiffDib(AsBytes(tiff))) << c.name;
+        EXPECT_EQ(LoadTiffSurface(AsBytes(tiff)), nullptr) << c.name;
+    }
+
+    std::string sound = fixtures::BuildTiff(fourStrips({8, 20, 32, 44}), strips);
+    RefPtr<Surface32> direct = RefPtr<Surface32>::Adopt(LoadTiffSurface(AsBytes(sound)));
+    RefPtr<Surface> throughDib = SurfaceThroughDib(sound);
+    ASSERT_TRUE(direct);
+    ASSERT_TRUE(throughDib);
+    ExpectSamePixels(*direct, *throughDib);
 }
 
 TEST(TiffDecode, NotATiffFailsCleanly) {
