@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/ddraw_device.h"
 #include "app/frame.h"
@@ -200,7 +201,8 @@ int GameApp::RunApplication() {
     SettingsFilePath = ProgramFolder + kSettingsFileName;
     ReadSettingsFile(SettingsFilePath);
     ParseOptions(CommandLineText.c_str());
-    DefaultTextFont = platform::Font::Open("ＭＳ ゴシック", 16);
+    // The font configuration loads while the window starts: each takes a few milliseconds.
+    std::jthread fontConfiguration(platform::PrepareFontConfiguration);
     g_accelerators = LoadAcceleratorTable();
     g_mainMenu = LoadMainMenu();
     if (DebugMode == 0) g_mainMenu.RemoveTopLevel(2);
@@ -211,7 +213,10 @@ int GameApp::RunApplication() {
     config.menu = &g_mainMenu;
     config.accelerators = &g_accelerators;
     std::string error;
-    if (!Create(config, &error)) {
+    bool created = Create(config, &error);
+    fontConfiguration.join();
+    DefaultTextFont = platform::Font::Open("ＭＳ ゴシック", 16);
+    if (!created) {
         // The platform check in place of the library version probe; what failed is always said.
         std::fprintf(stderr, "orventis: %s\n", error.c_str());
         ErrorBox(MainWindow, "エラー",

@@ -250,6 +250,8 @@ std::vector<std::string> ListJapaneseFontFamilies() {
     return names;
 }
 
+void PrepareFontConfiguration() { FontconfigReady(); }
+
 std::shared_ptr<Font> Font::Open(std::string_view familyCp932, int cellHeight) {
     if (cellHeight <= 0) return nullptr;
     ResolvedFace resolved = ResolveFontFamily(familyCp932);

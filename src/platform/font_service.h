@@ -73,4 +73,8 @@ ResolvedFace ResolveFontFamily(std::string_view familyCp932);
 // Shift-JIS names of the Japanese outline families with fixed or dual spacing.
 std::vector<std::string> ListJapaneseFontFamilies();
 
+// Loads the font configuration, as the first font call would; a thread may run it ahead of that call,
+// which then waits for it.
+void PrepareFontConfiguration();
+
 }  // namespace platform
