@@ -164,8 +164,7 @@ void BM_PngDecodeToSurface(benchmark::State& state) {
     Png();
     for (auto _ : state) {
         RefPtr<Surface> surface = RefPtr<Surface>::Adopt(CreateSurface(32));
-        std::optional<PackedDib> dib = LoadPngFromMemory(Png());
-        surface->SetFromPackedDib(dib->Bytes());
+        LoadPngImage(Png(), *surface);
         benchmark::DoNotOptimize(surface.Get());
     }
     state.SetLabel(std::to_string(Png().size()) + " bytes");

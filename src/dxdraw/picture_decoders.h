@@ -19,6 +19,10 @@ bool LoadJpegImage(std::span<const uint8_t> bytes, DibImage& image);
 // 32-bit (alpha), 24-bit, or a palette DIB of 8, 4 or 1 bits. Library errors and warnings are shown
 // in "libpng error" and "libpng warning" boxes.
 std::optional<PackedDib> LoadPngFromMemory(std::span<const uint8_t> bytes);
+// The pixels that DIB gives a 16- or 32-bit image; into a 32-bit image the 24- and 32-bit ones go
+// straight into its rows. False when it does not decode (the image is then left as it was, without
+// pixels or half filled).
+bool LoadPngImage(std::span<const uint8_t> bytes, DibImage& image);
 // Strip images: 8-bit RGB, RGBA and grey, and palettes of 1, 4 and 8 bits.
 std::optional<PackedDib> LoadTiffDib(std::span<const uint8_t> bytes);
 // The pixels that DIB gives a 32-bit image (alpha as transparency), the strips straight into its rows;

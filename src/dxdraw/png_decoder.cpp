@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dxdraw/dib_image.h"
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/picture_limits.h"
 #include "platform/message_box.h"
@@ -73,7 +74,7 @@ private:
 
 // What the decode makes; it outlives a longjmp out of the library.
 struct PngResult {
-    std::optional<PackedDib> dib;
+    std::optional<PackedDib> dib;  // none when the rows went straight into an image
     std::vector<png_bytep> rows;
 };
 
@@ -165,7 +166,10 @@ void FillColorTable(png_structp png, png_infop info, const PngFormat& format, Pa
     }
 }
 
-bool DecodePng(png_structp png, png_infop info, PngResult& result) {
+// Decodes into a DIB of the layout ChooseFormat gives; with a 32-bit image, the 24- and 32-bit layouts
+// go straight into its rows instead, the library adding the fourth byte or turning alpha into
+// transparency as the DIB's conversion would.
+bool DecodePng(png_structp png, png_infop info, PngResult& result, DibImage* image) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
     png_read_info(png, info);
@@ -176,38 +180,62 @@ bool DecodePng(png_structp png, png_infop info, PngResult& result) {
     if (!png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr)) return false;
 
     PngFormat format = ChooseFormat(png, info, bitDepth, colorType);
+    const bool straight = image && image->FormatDepth() == 32 && format.bitCount >= 24;
+    if (straight && format.bitCount == 24) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    if (straight && format.bitCount == 32) png_set_invert_alpha(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    BitmapInfoHeader header;
-    header.width = static_cast<int32_t>(width);
-    header.height = static_cast<int32_t>(height);
-    header.bitCount = static_cast<uint16_t>(format.bitCount);
-    result.dib = PackedDib::Allocate(header, format.colors);
-    // The library's rows must fit the DIB's, whatever the transformations made of them.
-    if (!result.dib || png_get_rowbytes(png, info) > result.dib->RowBytes()) return false;
-    FillColorTable(png, info, format, *result.dib);
-
     result.rows.resize(height);
-    for (png_uint_32 i = 0; i < height; ++i)
-        result.rows[i] = result.dib->MemoryRow(static_cast<int32_t>(height - 1 - i));
+    if (straight) {
+        if (png_get_rowbytes(png, info) != size_t{width} * 4) return false;
+        if (!image->Create(static_cast<int32_t>(width), static_cast<int32_t>(height))) return false;
+        for (png_uint_32 i = 0; i < height; ++i) result.rows[i] = image->PixelAddress(0, static_cast<int32_t>(i));
+    } else {
+        BitmapInfoHeader header;
+        header.width = static_cast<int32_t>(width);
+        header.height = static_cast<int32_t>(height);
+        header.bitCount = static_cast<uint16_t>(format.bitCount);
+        result.dib = PackedDib::Allocate(header, format.colors);
+        // The library's rows must fit the DIB's, whatever the transformations made of them.
+        if (!result.dib || png_get_rowbytes(png, info) > result.dib->RowBytes()) return false;
+        FillColorTable(png, info, format, *result.dib);
+        for (png_uint_32 i = 0; i < height; ++i)
+            result.rows[i] = result.dib->MemoryRow(static_cast<int32_t>(height - 1 - i));
+    }
     png_read_image(png, result.rows.data());
     png_read_end(png, nullptr);
     return true;
 }
 
+// Runs the decode over bytes in memory; false when the library could not be started or the decode failed.
+bool DecodePngBytes(std::span<const uint8_t> bytes, PngResult& result, DibImage* image) {
+    PngReadStruct reader;
+    if (!reader.png() || !reader.info()) return false;
+    PngSource source{bytes.data(), bytes.size()};
+    png_set_read_fn(reader.png(), &source, ReadPngFromMemory);
+    return DecodePng(reader.png(), reader.info(), result, image);
+}
+
 }  // namespace
 
 std::optional<PackedDib> LoadPngFromMemory(std::span<const uint8_t> bytes) {
-    PngReadStruct reader;
-    if (!reader.png() || !reader.info()) return std::nullopt;
-    PngSource source{bytes.data(), bytes.size()};
-    png_set_read_fn(reader.png(), &source, ReadPngFromMemory);
     try {
         PngResult result;
-        if (!DecodePng(reader.png(), reader.info(), result)) return std::nullopt;
+        if (!DecodePngBytes(bytes, result, nullptr)) return std::nullopt;
         return std::move(result.dib);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
+    }
+}
+
+bool LoadPngImage(std::span<const uint8_t> bytes, DibImage& image) {
+    if (image.FormatDepth() != 16 && image.FormatDepth() != 32) return false;
+    try {
+        PngResult result;
+        if (!DecodePngBytes(bytes, result, &image)) return false;
+        return !result.dib || image.SetFromPackedDib(result.dib->Bytes());
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,27 @@ TEST_P(PngDecodeTest, DecodesToThePicturesPixels) {
     }
 }
 
+// Straight into a 32-bit image (or through the DIB for the palette and grey layouts) and into a 16-bit
+// one: the same pixels as the DIB gives.
+TEST_P(PngDecodeTest, ImageHoldsWhatTheDibGives) {
+    std::string png = fixtures::EncodePng(MakePngPicture(GetParam()));
+    std::optional<PackedDib> dib = LoadPngFromMemory(AsBytes(png));
+    ASSERT_TRUE(dib);
+    for (int depth : {32, 16}) {
+        DibImage viaDib(depth);
+        ASSERT_EQ(viaDib.SetFromPackedDib(dib->Bytes()), 1);
+        DibImage image(depth);
+        platform::MessageBoxRecorder boxes;
+        ASSERT_TRUE(LoadPngImage(AsBytes(png), image));
+        EXPECT_TRUE(boxes.Shown().empty());
+        ASSERT_EQ(image.Width(), viaDib.Width());
+        ASSERT_EQ(image.Height(), viaDib.Height());
+        for (int y = 0; y < kHeight; ++y)
+            EXPECT_EQ(0, std::memcmp(image.PixelAddress(0, y), viaDib.PixelAddress(0, y), image.RowBytes()))
+                << depth << "-bit row " << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryTypeAndDepth, PngDecodeTest,
                          testing::Values(PngCase{"grey1", PNG_COLOR_TYPE_GRAY, 1, false, false},
                                          PngCase{"grey2", PNG_COLOR_TYPE_GRAY, 2, false, false},
@@ -245,6 +267,17 @@ TEST(PngDecode, NotAPngFailsCleanly) {
     EXPECT_FALSE(LoadPngFromMemory(AsBytes(std::string("\x89PNG\r\n\x1a\n", 8))));
     EXPECT_FALSE(LoadPngFromMemory({}));
     EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+TEST(PngDecode, ImageOfACutShortPngFailsWithTheLibraryErrorBox) {
+    std::string png = fixtures::EncodePng(MakePngPicture({"", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}));
+    platform::MessageBoxRecorder boxes;
+    DibImage image(32);
+    EXPECT_FALSE(LoadPngImage(AsBytes(png.substr(0, png.size() / 2)), image));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "libpng error");
+    DibImage eight(8);  // only 16- and 32-bit images take pictures
+    EXPECT_FALSE(LoadPngImage(AsBytes(png), eight));
 }
 
 }  // namespace
