@@ -107,7 +107,9 @@ TEST_F(GuiScriptTest, ScriptErrorsCarryTheLineOfTheirCommand) {
         } catch (const ExceptionHandle& e) {
             EXPECT_STREQ(e.source, "t.txt");
             EXPECT_EQ(e.line, line) << c.text;
-            if (c.message) EXPECT_NE(std::string(e.message).find(c.message), std::string::npos) << e.message;
+            if (c.message) {
+                EXPECT_NE(std::string(e.message).find(c.message), std::string::npos) << e.message;
+            }
         }
         ExpectSceneGone();
     }

@@ -120,7 +120,9 @@ TEST_F(PictureCommands, CharactersStandAtTheirLettersPlace) {
         Run(c.line);
         EXPECT_EQ(Composed(c.x, 5), kBlue) << c.line;  // the face over the body
         EXPECT_EQ(Composed(c.x + 15, 100), kGreen) << c.line;
-        if (c.x > 0) EXPECT_NE(Composed(c.x - 1, 100), kGreen) << c.line;
+        if (c.x > 0) {
+            EXPECT_NE(Composed(c.x - 1, 100), kGreen) << c.line;
+        }
         EXPECT_EQ(Composed(c.x + 20, 100), std::string(c.line).find("CHR") != std::string::npos ? kGrey : 0u) << c.line;
     }
     EXPECT_EQ(ScreenState.characterLayer.state, 0);  // the last was a CHR
