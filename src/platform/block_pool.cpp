@@ -19,50 +19,46 @@ void BlockPool::Reset(size_t payloadSize, uint32_t blocksPerChunk) {
     payload_ = (payloadSize + 7) & ~static_cast<size_t>(7);
     live_ = 0;
     chunks_.reserve(8);
-    if (uint8_t* chunk = NewChunk(blocksPerChunk_, nullptr)) {
+    if (uint8_t* chunk = NewChunk()) {
         chunks_.push_back(chunk);
-        freeList_ = BlockAt(chunk, 0);
+        StartFresh(chunk);
     }
 }
 
-BlockPool::BlockHeader* BlockPool::BlockAt(uint8_t* chunk, size_t index) const {
-    return reinterpret_cast<BlockHeader*>(chunk + index * BlockStride());
+void BlockPool::StartFresh(uint8_t* chunk) {
+    fresh_ = chunk;
+    freshEnd_ = chunk + ChunkBytes();
 }
 
-void BlockPool::LinkChunk(uint8_t* chunk) {
-    for (uint32_t i = 0; i < blocksPerChunk_; ++i) {
-        BlockHeader* block = BlockAt(chunk, i);
-        block->next = i + 1 < blocksPerChunk_ ? BlockAt(chunk, i + 1) : nullptr;
-        block->inUse = 0;
-    }
-}
-
-uint8_t* BlockPool::NewChunk(uint32_t n, BlockHeader** last) {
-    if (n == 0) return nullptr;
-    auto* chunk = static_cast<uint8_t*>(std::malloc(BlockStride() * n));
-    if (!chunk) return nullptr;
-    LinkChunk(chunk);
-    if (last) *last = BlockAt(chunk, n - 1);
-    return chunk;
+// Its blocks are handed out in address order from fresh_, so no page of it is touched before its use.
+uint8_t* BlockPool::NewChunk() {
+    if (blocksPerChunk_ == 0) return nullptr;
+    return static_cast<uint8_t*>(std::malloc(ChunkBytes()));
 }
 
 void BlockPool::FreeChunks() {
     for (uint8_t* chunk : chunks_) std::free(chunk);
     chunks_.clear();
     freeList_ = nullptr;
+    fresh_ = freshEnd_ = nullptr;
 }
 
 void* BlockPool::TryAlloc(size_t size) {
     if (size > payload_) return nullptr;
     std::lock_guard<std::mutex> guard(lock_);
-    if (!freeList_) {
-        uint8_t* chunk = NewChunk(blocksPerChunk_, nullptr);
+    if (!freeList_ && fresh_ == freshEnd_) {
+        uint8_t* chunk = NewChunk();
         if (!chunk) return nullptr;
         chunks_.push_back(chunk);
-        freeList_ = BlockAt(chunk, 0);
+        StartFresh(chunk);
     }
     BlockHeader* block = freeList_;
-    freeList_ = block->next;
+    if (block) {
+        freeList_ = block->next;
+    } else {
+        block = reinterpret_cast<BlockHeader*>(fresh_);
+        fresh_ += BlockStride();
+    }
     block->next = nullptr;
     block->inUse = 1;
     ++live_;
@@ -98,7 +94,9 @@ void BlockPool::Free(void* pointer) {
         return;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (!(block->inUse & 1)) return;
+    auto at = reinterpret_cast<uintptr_t>(block);
+    bool neverHandedOut = at >= reinterpret_cast<uintptr_t>(fresh_) && at < reinterpret_cast<uintptr_t>(freshEnd_);
+    if (neverHandedOut || !(block->inUse & 1)) return;
     block->next = freeList_;
     block->inUse = 0;
     freeList_ = block;
@@ -106,14 +104,15 @@ void BlockPool::Free(void* pointer) {
     if (live_ == 0 && chunks_.size() >= 2) {
         for (size_t i = 1; i < chunks_.size(); ++i) std::free(chunks_[i]);
         chunks_.resize(1);
-        LinkChunk(chunks_[0]);
-        freeList_ = BlockAt(chunks_[0], 0);
+        freeList_ = nullptr;
+        StartFresh(chunks_[0]);
     }
 }
 
 void BlockPool::GetUsage(size_t* used, size_t* freeBytes, size_t* total, size_t* chunks) const {
     size_t freeCount = 0;
     for (BlockHeader* b = freeList_; b; b = b->next) ++freeCount;
+    freeCount += static_cast<size_t>(freshEnd_ - fresh_) / BlockStride();
     size_t f = freeCount * BlockStride();
     size_t t = ChunkBytes() * chunks_.size();
     if (freeBytes) *freeBytes = f;

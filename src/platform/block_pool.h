@@ -41,14 +41,16 @@ public:
 private:
     size_t BlockStride() const { return payload_ + kHeaderSize; }
     size_t ChunkBytes() const { return BlockStride() * blocksPerChunk_; }
-    BlockHeader* BlockAt(uint8_t* chunk, size_t index) const;
-    uint8_t* NewChunk(uint32_t n, BlockHeader** last);
-    void LinkChunk(uint8_t* chunk);
+    uint8_t* NewChunk();
+    // The chunk's blocks become the ones not yet handed out.
+    void StartFresh(uint8_t* chunk);
     void FreeChunks();
     bool OwnsLocked(const void* pointer) const;
 
     std::vector<uint8_t*> chunks_;
-    BlockHeader* freeList_ = nullptr;
+    BlockHeader* freeList_ = nullptr;  // blocks given back, the last first
+    uint8_t* fresh_ = nullptr;         // the newest chunk's blocks never handed out: [fresh_, freshEnd_)
+    uint8_t* freshEnd_ = nullptr;
     size_t payload_ = 0;
     uint32_t blocksPerChunk_ = 0;
     uint32_t live_ = 0;

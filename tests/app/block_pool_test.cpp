@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -79,6 +80,21 @@ TEST(BlockPool, DoubleFreeIsIgnored) {
     EXPECT_NE(pool.Alloc(32), a);  // a is on the free list once, not twice
     pool.Free(b);
     pool.Free(nullptr);
+}
+
+// A pointer to a block not yet handed out is no block of the caller's: taking it back would put a
+// block on the free list twice.
+TEST(BlockPool, ABlockNotYetHandedOutIsNotTakenBack) {
+    BlockPool pool(32, 8);
+    auto* a = static_cast<uint8_t*>(pool.Alloc(32));
+    uint8_t* next = a + 32 + kHeader;
+    pool.Free(next);
+    EXPECT_EQ(pool.Live(), 1u);
+    size_t freeBytes = 0;
+    pool.GetUsage(nullptr, &freeBytes, nullptr, nullptr);
+    EXPECT_EQ(freeBytes, 7u * (32 + kHeader));
+    EXPECT_EQ(pool.Alloc(32), next);
+    EXPECT_NE(pool.Alloc(32), next);
 }
 
 TEST(BlockPool, ResetStartsOver) {
