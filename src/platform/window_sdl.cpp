@@ -110,7 +110,6 @@ public:
         // Where the renderer can draw into a texture, captures read the picture back from it and no
         // copy of the picture is kept up to date every frame.
         readBack_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-        picture_.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
         ClearPicture(0);
         fullScreen_ = config.fullScreen;
         if (!InitImGui(error)) return false;
@@ -216,7 +215,7 @@ public:
 
     bool CapturePicture(const std::string& path, std::string* error) override {
         if (readBack_ && !ReadBackPicture(error)) return false;
-        return WritePicturePng(path, picture_.data(), error);
+        return WritePicturePng(path, KeptPicture(), error);
     }
 
     // DisplayDevice
@@ -229,7 +228,7 @@ public:
         void* pixels = nullptr;
         int texturePitch = 0;
         bool locked = SDL_LockTexture(texture_, &area, &pixels, &texturePitch) == 0;
-        if (!locked || !readBack_) CopyIntoPicture(picture_.data(), r, origin, pitch);
+        if (!locked || !readBack_) CopyIntoPicture(KeptPicture(), r, origin, pitch);
         if (locked) {
             size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
             for (int32_t y = r.top; y < r.bottom; ++y)
@@ -237,14 +236,27 @@ public:
                             origin + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(r.left) * 4, rowBytes);
             SDL_UnlockTexture(texture_);
         } else {
-            SDL_UpdateTexture(texture_, &area, picture_.data() + static_cast<size_t>(r.top) * kPictureWidth + r.left,
+            SDL_UpdateTexture(texture_, &area, KeptPicture() + static_cast<size_t>(r.top) * kPictureWidth + r.left,
                               kPictureWidth * 4);
         }
         pictureChanged_ = true;
     }
     void ClearPicture(uint32_t colour) override {
-        std::fill(picture_.begin(), picture_.end(), colour);
-        SDL_UpdateTexture(texture_, nullptr, picture_.data(), kPictureWidth * 4);
+        void* pixels = nullptr;
+        int texturePitch = 0;
+        // With read-back the texture alone holds the picture: it is cleared in place.
+        if (readBack_ && SDL_LockTexture(texture_, nullptr, &pixels, &texturePitch) == 0) {
+            for (int32_t y = 0; y < kPictureHeight; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                        static_cast<ptrdiff_t>(y) * texturePitch);
+                std::fill(row, row + kPictureWidth, colour);
+            }
+            SDL_UnlockTexture(texture_);
+        } else {
+            uint32_t* picture = KeptPicture();
+            std::fill(picture, picture + kPictureWidth * kPictureHeight, colour);
+            SDL_UpdateTexture(texture_, nullptr, picture, kPictureWidth * 4);
+        }
         pictureChanged_ = true;
     }
     void PresentPicture() override {
@@ -256,7 +268,7 @@ public:
     // Read back from the texture; a failed read leaves the last picture read.
     const uint32_t* Picture() const override {
         if (readBack_) ReadBackPicture(nullptr);
-        return picture_.data();
+        return KeptPicture();
     }
     uint64_t PresentCount() const override { return presents_; }
 
@@ -795,6 +807,12 @@ private:
     }
 
     // Copies the texture unscaled into a target texture and reads that into the picture.
+    // Made at its first use: with read-back, only captures need it.
+    uint32_t* KeptPicture() const {
+        if (picture_.empty()) picture_.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
+        return picture_.data();
+    }
+
     bool ReadBackPicture(std::string* error) const {
         if (!captureTarget_)
             captureTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
@@ -804,9 +822,9 @@ private:
             SDL_ScaleMode scaling = SDL_ScaleModeLinear;
             SDL_GetTextureScaleMode(texture_, &scaling);
             SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-            read = SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) == 0 &&
-                   SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture_.data(),
-                                        kPictureWidth * 4) == 0;
+            read =
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) == 0 &&
+                SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, KeptPicture(), kPictureWidth * 4) == 0;
             SDL_SetTextureScaleMode(texture_, scaling);
         }
         if (!read && error) *error = std::string("reading the picture back: ") + SDL_GetError();
