@@ -194,6 +194,9 @@ void GameMainLoop() {
 }
 
 int GameApp::RunApplication() {
+    // The font configuration loads while the settings are read and the window starts: it takes a few
+    // milliseconds, and so does the window.
+    std::jthread fontConfiguration(platform::PrepareFontConfiguration);
     std::string programPath = platform::ProgramPath();
     CommandLineText = programPath.empty() ? std::string() : QuoteArgument(programPath);
     for (const std::string& arg : commandArguments) CommandLineText.append(" ").append(QuoteArgument(arg));
@@ -201,8 +204,6 @@ int GameApp::RunApplication() {
     SettingsFilePath = ProgramFolder + kSettingsFileName;
     ReadSettingsFile(SettingsFilePath);
     ParseOptions(CommandLineText.c_str());
-    // The font configuration loads while the window starts: each takes a few milliseconds.
-    std::jthread fontConfiguration(platform::PrepareFontConfiguration);
     g_accelerators = LoadAcceleratorTable();
     g_mainMenu = LoadMainMenu();
     if (DebugMode == 0) g_mainMenu.RemoveTopLevel(2);
