@@ -68,8 +68,8 @@ extern int32_t DirectMusicAvailable;
 int InitSound(platform::Window* window, const SoundConfig& config);
 // Stops the sound thread, releases every channel and closes the device; nothing when sound is off.
 void ShutdownSound();
-// ShutdownSound for the end of the program: the device is silenced and left for the process exit to
-// close, which saves waiting for its audio thread.
+// ShutdownSound for the end of the program: the device is halted (nothing more is mixed or played) and
+// left for the process exit to close, which saves waiting for its audio thread.
 void ShutdownSoundAtExit();
 int IsSoundEnabled();
 
