@@ -25,6 +25,10 @@
 namespace platform {
 namespace {
 
+bool DriverWithoutScreen(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 constexpr int kMenuBarHeight = 22;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -93,6 +97,7 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         if (!StartVideo(error)) return false;
         videoStarted_ = true;
+        eventWait_ = !DriverWithoutScreen(SDL_GetCurrentVideoDriver());
         menuAttached_ = menu_ != nullptr;
         Uint32 flags = SDL_WINDOW_HIDDEN | (config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         std::string title = Cp932ToUtf8(config.title);
@@ -457,7 +462,7 @@ private:
         if (drivers.empty()) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, "SDL video");
             const char* chosen = SDL_GetCurrentVideoDriver();
-            bool unseen = chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
+            bool unseen = DriverWithoutScreen(chosen);
             if (!unseen || (asked && *asked)) return true;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             if (error) *error = std::string("SDL video: no display to show the window on (SDL chose ") + chosen + ")";
@@ -883,7 +888,10 @@ public:
                 SDL_Delay(0);
                 continue;
             }
-            if (SDL_WaitEventTimeout(nullptr, ms)) PollSdl();
+            if (!eventWait_)
+                SDL_Delay(static_cast<Uint32>(ms));
+            else if (SDL_WaitEventTimeout(nullptr, ms))
+                PollSdl();
         }
     }
 
@@ -896,6 +904,9 @@ private:
     std::unique_ptr<ImGuiSdlRenderer> imguiRenderer_;
     bool japaneseFont_ = false;  // the atlas holds the kana
     bool videoStarted_ = false;
+    // Drivers without a screen cannot wait for an event: SDL would poll them every millisecond, and
+    // they have no events that cannot wait for the next frame.
+    bool eventWait_ = true;
     MenuModel* menu_ = nullptr;
     const std::vector<Accelerator>* accelerators_ = nullptr;
     bool menuAttached_ = false;
