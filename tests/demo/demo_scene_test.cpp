@@ -103,7 +103,7 @@ TEST(DemoScene, TheFirstSceneShowsItsBackgroundAndItsCharacter) {
     std::optional<int> shown;
     int best = 0;
     for (int f = first; f <= last && !shown; f += step) {
-        Surface* capture = LoadCapture(game.Bin("f" + std::to_string(f) + ".png"));
+        Surface* capture = LoadCapture(game.Bin(std::string("f").append(std::to_string(f)).append(".png")));
         ASSERT_NE(capture, nullptr) << f;
         int n = Matching(capture, probes);
         capture->Release();

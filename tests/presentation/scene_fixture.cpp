@@ -44,7 +44,10 @@ void SceneFixture::Run(const std::string& text) {
 }
 
 void SceneFixture::WriteRgbaPicture(const std::string& name, int width, int height, uint32_t rgb, uint8_t alpha) {
-    fixtures::PngPicture picture{.width = width, .height = height, .colorType = PNG_COLOR_TYPE_RGB_ALPHA};
+    fixtures::PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     std::vector<uint16_t> row;
     for (int x = 0; x < width; ++x)
         for (uint16_t v :

@@ -46,7 +46,9 @@ TEST_F(SaveKill, KilledSaverLeavesAWholeFile) {
         EXPECT_TRUE(contents->page == 1 || contents->page == 2) << contents->page;
         for (int n = kFirstQuickSaveFile; n <= kLastQuickSaveFile; ++n) {
             std::optional<std::vector<uint8_t>> ring = platform::ReadWholeFile(SlotFilePath(n));
-            if (ring) EXPECT_TRUE(DecodeSlotFile(*ring).has_value()) << n << " after " << delayUs;
+            if (ring) {
+                EXPECT_TRUE(DecodeSlotFile(*ring).has_value()) << n << " after " << delayUs;
+            }
         }
     }
 }

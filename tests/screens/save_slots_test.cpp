@@ -337,7 +337,7 @@ TEST_F(SaveSlots, DamagedFilesLeaveTheGameAsItWasWithAMessage) {
     Bytes hugeFile = SlotFile(records5(0, ""), {}, {});
     hugeFile.pop_back();
     for (int i = 0; hugeFile.size() <= kSlotFileMaxBytes; ++i) {
-        PutText(hugeFile, "V" + std::to_string(i));
+        PutText(hugeFile, std::string("V").append(std::to_string(i)));
         PutLe32(hugeFile, 1);
     }
     hugeFile.push_back(0);
