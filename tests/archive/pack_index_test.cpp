@@ -67,11 +67,11 @@ TEST(PackIndex, AnswersAsTheScanForEveryNameOfEveryKind) {
     }
     std::vector<std::string> packs;
     for (int kind : {4, 5, 6}) {
-        packs.push_back(
-            archive_test::WritePack(dir, "k" + std::to_string(kind) + ".saf", {kind, kind == 5, false}, files));
+        packs.push_back(archive_test::WritePack(dir, std::string("k").append(std::to_string(kind)).append(".saf"),
+                                                {kind, kind == 5, false}, files));
     }
     archive_test::FileList flat(files.begin(), files.begin() + 1);
-    for (int i = 0; i < 300; ++i) flat.emplace_back("F" + std::to_string(i) + ".DAT", "x");
+    for (int i = 0; i < 300; ++i) flat.emplace_back(std::string("F").append(std::to_string(i)).append(".DAT"), "x");
     packs.push_back(archive_test::WritePack(dir, "k3.saf", {3, false, false}, flat));
     for (const std::string& pack : packs) ExpectIndexAgreesWithTheScan(pack);
 }
