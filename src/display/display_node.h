@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "base/rect.h"
 
@@ -188,3 +189,7 @@ struct DestroyNode {
         if (node) node->Destroy();
     }
 };
+
+// The one owner of a node: destroys it (and takes it out of its parent) when it goes.
+template <class T>
+using NodePtr = std::unique_ptr<T, DestroyNode>;

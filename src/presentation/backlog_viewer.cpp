@@ -199,10 +199,10 @@ private:
     }
 
     BacklogLines view_;
-    std::unique_ptr<LayerNode, DestroyNode> dim_;
-    std::unique_ptr<TextLayer, DestroyNode> text_;
-    std::unique_ptr<SpriteNode, DestroyNode> bar_;
-    std::unique_ptr<SpriteNode, DestroyNode> thumb_;
+    NodePtr<LayerNode> dim_;
+    NodePtr<TextLayer> text_;
+    NodePtr<SpriteNode> bar_;
+    NodePtr<SpriteNode> thumb_;
     Rect thumbRect_;
     int32_t top_ = 0;
     int32_t maxTop_ = 0;

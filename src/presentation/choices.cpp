@@ -101,8 +101,8 @@ private:
         Draw(i, colour);
     }
 
-    std::unique_ptr<SpriteNode, DestroyNode> frame_;
-    std::unique_ptr<TextLayer, DestroyNode> text_;
+    NodePtr<SpriteNode> frame_;
+    NodePtr<TextLayer> text_;
     std::vector<ChoiceOption> options_;
     std::vector<Rect> hits_;
 };

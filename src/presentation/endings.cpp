@@ -56,7 +56,7 @@ public:
         picture_.Reset();
         char name[16];
         std::snprintf(name, sizeof name, "ed%02d", n);
-        picture_ = RefPtr<Surface>::Adopt(LoadPicture(ScriptArchive, name, 0));
+        picture_ = LoadScriptPicture(name);
         sprite_->SetSurface(picture_.Get());
         sprite_->SetCel(nullptr);
         for (int32_t level = 0; level < 256; level += 16) SetLevel(level);
@@ -76,7 +76,7 @@ private:
 
     // Declared so that the sprite goes before the picture it shows.
     RefPtr<Surface> picture_;
-    std::unique_ptr<SpriteNode, DestroyNode> sprite_;
+    NodePtr<SpriteNode> sprite_;
 };
 
 // The music fades away in steps of at least 100 ms, then the channel stops.

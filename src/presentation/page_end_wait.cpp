@@ -217,7 +217,7 @@ private:
     }
 
     const ScriptNode& node_;
-    std::unique_ptr<SpriteNode, DestroyNode> cursor_;
+    NodePtr<SpriteNode> cursor_;
     HoverTracker hover_;
     int32_t hovered_ = -1;
     bool blinkOn_ = false;

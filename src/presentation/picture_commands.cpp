@@ -48,7 +48,7 @@ void Compose(const std::vector<PicturePlacement>& pictures) {
     BlendParams params;
     params.flags = BlendFlags(OpCopy, AlphaCopy, BLEND_SRC_ALPHA);
     for (const PicturePlacement& picture : pictures) {
-        RefPtr<Surface> surface = RefPtr<Surface>::Adopt(LoadPicture(ScriptArchive, picture.name.c_str(), 0));
+        RefPtr<Surface> surface = LoadScriptPicture(picture.name.c_str());
         CompositionSurface->Blit(picture.x, 0, surface.Get(), nullptr, nullptr, &params);
     }
 }
@@ -86,7 +86,7 @@ public:
     SpriteNode& Sprite() { return *sprite_; }
 
 private:
-    std::unique_ptr<SpriteNode, DestroyNode> sprite_;
+    NodePtr<SpriteNode> sprite_;
 };
 
 // Levels from 0 up by step, ending with a frame at full level.

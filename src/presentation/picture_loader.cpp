@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/game_main.h"
 #include "archive/archive.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"
@@ -72,4 +73,8 @@ Surface* LoadPicture(Archive* archive, const char* name, int optional) {
     if (ArchiveHasEntry(archive, bmp.c_str(), nullptr)) return LoadBmp(archive, bmp);
     if (optional) return nullptr;
     RaiseError(kSource, 534, 0, "Script Error: file not found '%s'.", base.c_str());
+}
+
+RefPtr<Surface> LoadScriptPicture(const char* name, int optional) {
+    return RefPtr<Surface>::Adopt(LoadPicture(ScriptArchive, name, optional));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ref_counted.h"
+
 class Archive;
 class Surface;
 
@@ -8,3 +10,5 @@ class Surface;
 // null when optional is not 0 and raises "Script Error: file not found '%s'." otherwise; a picture that
 // does not decode raises its error naming it.
 Surface* LoadPicture(Archive* archive, const char* name, int optional = 0);
+// LoadPicture from the ScriptArchive, held.
+RefPtr<Surface> LoadScriptPicture(const char* name, int optional = 0);

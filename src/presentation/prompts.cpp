@@ -22,23 +22,17 @@
 
 namespace {
 
-using NodeHolder = std::unique_ptr<SpriteNode, DestroyNode>;
-using TextHolder = std::unique_ptr<TextLayer, DestroyNode>;
-using SurfaceHolder = RefPtr<Surface>;
-
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr int32_t kPromptFontSize = 32;
 constexpr int32_t kBoxTextWidth = 720;
 
-NodeHolder AddSprite(Surface* surface, const SpriteCel* cel, uint32_t flags, int32_t x, int32_t y) {
-    NodeHolder sprite(new SpriteNode(surface, cel, flags));
+NodePtr<SpriteNode> AddSprite(Surface* surface, const SpriteCel* cel, uint32_t flags, int32_t x, int32_t y) {
+    NodePtr<SpriteNode> sprite(new SpriteNode(surface, cel, flags));
     sprite->SetPosition(static_cast<float>(x), static_cast<float>(y));
     MainScreen->AddChild(sprite.get());
     return sprite;
 }
-
-SurfaceHolder Picture(const char* name) { return SurfaceHolder::Adopt(LoadPicture(ScriptArchive, name)); }
 
 // A half-transparent frame of the system picture with a line of large text over it.
 class TextBox {
@@ -66,8 +60,8 @@ public:
     }
 
 private:
-    NodeHolder frame_;
-    TextHolder text_;
+    NodePtr<SpriteNode> frame_;
+    NodePtr<TextLayer> text_;
 };
 
 const SpriteCel kPromptFrameCel{584, 82, 0, 0, Rect{72, 240, 656, 322}};
@@ -104,7 +98,7 @@ constexpr int32_t kManualPages = 4;
 
 class PicturePages {
 public:
-    PicturePages() : parts_(Picture("title/rm_parts")) {
+    PicturePages() : parts_(LoadScriptPicture("title/rm_parts")) {
         page_ = AddSprite(nullptr, nullptr, 0, 0, 0);
         for (int32_t i = 0; i < 3; ++i)
             buttons_[i] = AddSprite(parts_.Get(), &kManualButtons[i].normal, BLEND_SRC_ALPHA,
@@ -138,7 +132,7 @@ private:
         std::snprintf(name, sizeof name, "title/rm_base%d", pageIndex_ + 1);
         page_->SetSurface(nullptr);
         picture_.Reset();
-        picture_ = Picture(name);
+        picture_ = LoadScriptPicture(name);
         page_->SetSurface(picture_.Get());
         page_->SetCel(nullptr);
         page_->AddDirtyBits(DIRTY_SHOWN);
@@ -148,10 +142,10 @@ private:
     }
 
     // Surfaces first: the sprites that show them go before them.
-    SurfaceHolder parts_;
-    SurfaceHolder picture_;
-    NodeHolder page_;
-    NodeHolder buttons_[3];
+    RefPtr<Surface> parts_;
+    RefPtr<Surface> picture_;
+    NodePtr<SpriteNode> page_;
+    NodePtr<SpriteNode> buttons_[3];
     Rect rects_[3];
     HoverTracker hover_;
     int32_t hovered_ = -1;
@@ -160,7 +154,7 @@ private:
 
 class BrandLogo {
 public:
-    BrandLogo() : picture_(Picture("brand")) {
+    BrandLogo() : picture_(LoadScriptPicture("brand")) {
         sprite_ = AddSprite(picture_.Get(), nullptr, BlendFlags(OpBlend, AlphaCopy), 0, 0);
         SetLevel(0);
     }
@@ -190,8 +184,8 @@ private:
         sprite_->AddDirtyBits(DIRTY_SHOWN);
     }
 
-    SurfaceHolder picture_;
-    NodeHolder sprite_;
+    RefPtr<Surface> picture_;
+    NodePtr<SpriteNode> sprite_;
 };
 
 // The code's base followed by four digits, "0" where the code is short.
@@ -204,7 +198,7 @@ std::string PaddedCode(const char* code) {
 class ComposedPicture {
 public:
     explicit ComposedPicture(const char* code) {
-        surface_ = SurfaceHolder::Adopt(CreateSurface(32));
+        surface_ = RefPtr<Surface>::Adopt(CreateSurface(32));
         surface_->Create(800, 600);
         std::string padded = PaddedCode(code);
         std::string base = padded.substr(0, 3);
@@ -230,12 +224,12 @@ public:
 
 private:
     void Compose(const std::string& name, const BlendParams& params) {
-        SurfaceHolder picture = Picture(name.c_str());
+        RefPtr<Surface> picture = LoadScriptPicture(name.c_str());
         surface_->Blit(0, 0, picture.Get(), nullptr, nullptr, &params);
     }
 
-    SurfaceHolder surface_;
-    NodeHolder sprite_;
+    RefPtr<Surface> surface_;
+    NodePtr<SpriteNode> sprite_;
 };
 
 }  // namespace

@@ -30,21 +30,15 @@
 
 namespace {
 
-using SurfaceRef = RefPtr<Surface>;
-template <class T>
-using NodePtr = std::unique_ptr<T, DestroyNode>;
-
 constexpr int32_t kTurnTextY = 284;
 constexpr int32_t kTurnTextHeight = 32;
 constexpr int32_t kLevelStep = 15;
-
-SurfaceRef Picture(const char* name) { return SurfaceRef::Adopt(LoadPicture(ScriptArchive, name, 0)); }
 
 // The banner: the "turnbg" picture and the turn text over the whole scene, faded in and out together.
 class TurnBanner {
 public:
     explicit TurnBanner(int32_t turn) {
-        picture_ = Picture("turnbg");
+        picture_ = LoadScriptPicture("turnbg");
         sprite_.reset(new SpriteNode(picture_.Get(), nullptr, OpBlend | BLEND_SRC_ALPHA));
         sprite_->Blend().level = 0;
         MainScreen->AddChild(sprite_.get());
@@ -80,7 +74,7 @@ private:
     }
 
     // Declared so that the sprites go before the picture they show.
-    SurfaceRef picture_;
+    RefPtr<Surface> picture_;
     NodePtr<TextLayer> text_;
     NodePtr<SpriteNode> sprite_;
 };
@@ -89,13 +83,13 @@ private:
 class TurnSelection {
 public:
     TurnSelection(bool mergeAB, bool mergeCD) : layout_(TurnButtonLayout(mergeAB, mergeCD)) {
-        background_ = Picture("select/selbg");
+        background_ = LoadScriptPicture("select/selbg");
         backgroundSprite_.reset(new SpriteNode(background_.Get(), nullptr, 0));
         MainScreen->AddChild(backgroundSprite_.get());
         for (const TurnButton& b : layout_) {
             Button& button = buttons_.emplace_back();
-            button.normal = Picture(b.normal);
-            button.hover = Picture(b.hover);
+            button.normal = LoadScriptPicture(b.normal);
+            button.hover = LoadScriptPicture(b.hover);
             button.sprite.reset(new SpriteNode(button.normal.Get(), nullptr, 0));
             button.sprite->SetPosition(static_cast<float>(b.x), static_cast<float>(b.y));
             MainScreen->AddChild(button.sprite.get());
@@ -117,14 +111,14 @@ public:
 
 private:
     struct Button {
-        SurfaceRef normal;
-        SurfaceRef hover;
+        RefPtr<Surface> normal;
+        RefPtr<Surface> hover;
         NodePtr<SpriteNode> sprite;
     };
 
     std::vector<TurnButton> layout_;
     std::vector<Rect> hits_;
-    SurfaceRef background_;
+    RefPtr<Surface> background_;
     NodePtr<SpriteNode> backgroundSprite_;
     std::vector<Button> buttons_;
 };
@@ -133,7 +127,7 @@ private:
 class PictureHidden {
 public:
     PictureHidden() {
-        SurfaceRef background = Picture("select/selbg");
+        RefPtr<Surface> background = LoadScriptPicture("select/selbg");
         PictureSurface->Blit(0, 0, background.Get(), nullptr, nullptr, nullptr);
         PictureSprite->Hide();
     }

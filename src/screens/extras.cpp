@@ -38,8 +38,6 @@ constexpr int32_t kStripPitch = 112;  // one thumbnail row of a strip
 constexpr int32_t kLitColumn = 144;   // the cels under the cursor
 constexpr Rect kBackHit{721, 536, 769, 584};
 
-RefPtr<Surface> Picture(const char* name) { return RefPtr<Surface>::Adopt(LoadPicture(ScriptArchive, name)); }
-
 // A decimal attribute, or the fallback when it is absent or not a number.
 int32_t NumberAttribute(const XmlNode& node, const char* name, int32_t fallback) {
     const XmlAttribute* a = node.FindAttribute(name);
@@ -58,7 +56,7 @@ class ThumbnailMenu {
 public:
     ThumbnailMenu(const ThumbnailLayout& layout, const char* page, const char* strip,
                   std::function<bool(const ThumbnailEntry&)> seen)
-        : layout_(layout), page_(Picture(page)), strip_(Picture(strip)), seen_(std::move(seen)) {
+        : layout_(layout), page_(LoadScriptPicture(page)), strip_(LoadScriptPicture(strip)), seen_(std::move(seen)) {
         pageSprite_ = AddScreenSprite(page_.Get(), CelAt(0, 0, page_->Width(), page_->Height()), 0, 0, OpCopy);
         hits_.push_back(kBackHit);
         const int32_t unseenRow = static_cast<int32_t>(layout.entries.size());
@@ -88,7 +86,7 @@ public:
 
 private:
     struct Entry {
-        SpriteHandle sprite;
+        NodePtr<SpriteNode> sprite;
         int32_t row;
     };
     SpriteCel StripCel(int32_t row, int32_t column) const {
@@ -106,9 +104,9 @@ private:
     RefPtr<Surface> page_;
     RefPtr<Surface> strip_;
     std::function<bool(const ThumbnailEntry&)> seen_;
-    SpriteHandle pageSprite_;
+    NodePtr<SpriteNode> pageSprite_;
     std::vector<Entry> entries_;
-    SpriteHandle back_;
+    NodePtr<SpriteNode> back_;
     std::vector<Rect> hits_;
 };
 
@@ -194,7 +192,7 @@ void ShowPictureGroup(const std::string& text) {
 class MusicScreen {
 public:
     static constexpr int32_t kTracks = 4;
-    MusicScreen() : picture_(Picture("title/bgm_mode")) {
+    MusicScreen() : picture_(LoadScriptPicture("title/bgm_mode")) {
         background_ = AddScreenSprite(picture_.Get(), CelAt(0, 0, 800, 600), 0, 0, OpCopy);
         for (int32_t k = 0; k < kTracks; ++k) {
             AddHighlight(CelAt(0, 608 + 64 * k, 600, 60), 100, 120 + 105 * k);
@@ -231,8 +229,8 @@ private:
     }
 
     RefPtr<Surface> picture_;
-    SpriteHandle background_;
-    std::vector<SpriteHandle> highlights_;
+    NodePtr<SpriteNode> background_;
+    std::vector<NodePtr<SpriteNode>> highlights_;
     std::vector<Rect> hits_;
 };
 

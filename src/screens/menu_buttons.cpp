@@ -16,8 +16,8 @@ SpriteCel CelAt(int32_t x, int32_t y, int32_t w, int32_t h) {
     return cel;
 }
 
-SpriteHandle AddScreenSprite(Surface* picture, const SpriteCel& cel, int32_t x, int32_t y, uint32_t blendFlags) {
-    SpriteHandle sprite(new SpriteNode(picture, &cel, blendFlags));
+NodePtr<SpriteNode> AddScreenSprite(Surface* picture, const SpriteCel& cel, int32_t x, int32_t y, uint32_t blendFlags) {
+    NodePtr<SpriteNode> sprite(new SpriteNode(picture, &cel, blendFlags));
     sprite->SetPosition(static_cast<float>(x), static_cast<float>(y));
     MainScreen->AddChild(sprite.get());
     return sprite;

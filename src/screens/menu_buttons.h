@@ -15,9 +15,8 @@ class Surface;
 // A cel of w x h at (x, y) of its picture, hotspot (0, 0).
 SpriteCel CelAt(int32_t x, int32_t y, int32_t w, int32_t h);
 
-using SpriteHandle = std::unique_ptr<SpriteNode, DestroyNode>;
 // A sprite of the picture's cel at (x, y), added to the MainScreen.
-SpriteHandle AddScreenSprite(Surface* picture, const SpriteCel& cel, int32_t x, int32_t y, uint32_t blendFlags);
+NodePtr<SpriteNode> AddScreenSprite(Surface* picture, const SpriteCel& cel, int32_t x, int32_t y, uint32_t blendFlags);
 // Gives the sprite another cel and marks it for repainting.
 void ShowCel(SpriteNode& sprite, const SpriteCel& cel);
 
@@ -37,7 +36,7 @@ public:
 
 private:
     struct Button {
-        SpriteHandle sprite;
+        NodePtr<SpriteNode> sprite;
         SpriteCel normal;
         SpriteCel lit;
     };

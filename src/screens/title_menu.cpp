@@ -43,7 +43,7 @@ void AddSubMenuButtons(ButtonMenu& menu, Surface* title, int32_t column) {
 // The title picture, its background sprite and the six buttons, taken down in that order's reverse.
 class TitleScreen {
 public:
-    TitleScreen() : picture_(RefPtr<Surface>::Adopt(LoadPicture(ScriptArchive, "title/title"))) {
+    TitleScreen() : picture_(LoadScriptPicture("title/title")) {
         background_ = AddScreenSprite(picture_.Get(), CelAt(0, 0, 800, 600), 0, 0, OpBlend);
         for (int32_t i = 0; i < kTitleButtonCount; ++i) {
             const int32_t y = 608 + kButtonPitch * i;
@@ -96,7 +96,7 @@ private:
 
     // Declared so that the sprites go before the picture they show.
     RefPtr<Surface> picture_;
-    SpriteHandle background_;
+    NodePtr<SpriteNode> background_;
     ButtonMenu buttons_;
 };
 
