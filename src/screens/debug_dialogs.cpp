@@ -108,19 +108,11 @@ void DebugWindowDialog::ChangeVariable(Dialog& dialog) {
     ShowDialogNotice("変更しました", "変数");
 }
 
-// A label with no page break before it is no place to jump to: the jump would fail in the game.
-bool DebugWindowDialog::LabelExists(const std::string& label) {
-    try {
-        return script_.FindLabel(label.c_str()) != nullptr;
-    } catch (const ScriptError2&) {
-        return false;
-    }
-}
-
 void DebugWindowDialog::Jump(Dialog& dialog) {
     std::string label = Field(dialog, IDC_JUMP_LABEL);
     if (label.empty()) return ShowDialogNotice("ラベル名を入力してください", "エラー");
-    if (!LabelExists(label)) return ShowDialogNotice("指定したラベルがありません", "エラー");
+    // A label with no page break before it is no place to jump to: the jump would fail in the game.
+    if (!script_.FindJumpableLabel(label.c_str())) return ShowDialogNotice("指定したラベルがありません", "エラー");
     std::memset(script_.DebugJumpLabel, 0, sizeof script_.DebugJumpLabel);
     std::memcpy(script_.DebugJumpLabel, label.data(), std::min(label.size(), sizeof script_.DebugJumpLabel - 1));
     script_.DebugJumpRequest = 1;

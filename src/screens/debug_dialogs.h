@@ -17,7 +17,6 @@ private:
     void ShowVariable(platform::Dialog& dialog);
     void ChangeVariable(platform::Dialog& dialog);
     void Jump(platform::Dialog& dialog);
-    bool LabelExists(const std::string& label);
 
     GuiScript& script_;
 };

@@ -121,8 +121,8 @@ ThumbnailLayout ConfigLayout(const char* element) {
 class ReplayState {
 public:
     ReplayState() : backlog_(TheBacklog ? *TheBacklog : Backlog()), page_(CurrentPage) {
-        Copy(LiveVariables, live_);
-        Copy(VariableSnapshot, snapshot_);
+        CopyTable(LiveVariables, live_);
+        CopyTable(VariableSnapshot, snapshot_);
         SetGreyed({CMD_BACK_TO_TITLE, CMD_LOAD}, false);
         menuText_ = SetMenuText(CMD_BACK_TO_TITLE, "再生メニューに戻る(&X)");
         ReplayMode = 1;
@@ -131,8 +131,8 @@ public:
     ~ReplayState() {
         ReplayMode = 0;
         SetMenuText(CMD_BACK_TO_TITLE, menuText_);
-        Copy(live_, LiveVariables);
-        Copy(snapshot_, VariableSnapshot);
+        CopyTable(live_, LiveVariables);
+        CopyTable(snapshot_, VariableSnapshot);
         if (TheBacklog) *TheBacklog = backlog_;
         CurrentPage = page_;
         ClearScreenStates();
@@ -141,10 +141,6 @@ public:
     ReplayState& operator=(const ReplayState&) = delete;
 
 private:
-    static void Copy(const VariableTable& from, VariableTable& to) {
-        to.Clear();
-        from.ForEach([&](const ScriptVariable& v) { to.Insert(CloneVariable(v)); });
-    }
     VariableTable live_;
     VariableTable snapshot_;
     Backlog backlog_;
@@ -152,25 +148,13 @@ private:
     std::string menuText_;
 };
 
-// The page break of a scene's label when the scene can be replayed from it, else null.
-ScriptNode* ReplayStart(const std::string& label) {
-    try {
-        ScriptNode* node = RunningScript->FindLabel(label.c_str());
-        return node && node->Is(ScriptNodeKind::PAGE_BREAK) ? node : nullptr;
-    } catch (const ScriptError2&) {
-        return nullptr;  // the label does not follow a page break
-    }
-}
+// The page break of a scene's label when the scene can be replayed from it (its label follows a page
+// break), else null.
+ScriptNode* ReplayStart(const std::string& label) { return RunningScript->FindJumpableLabel(label.c_str()); }
 
 // Runs the game script from the scene's label with the replay's own state; answers the run's answer.
 int ReplayScene(const std::string& label) {
-    ScriptNode* start = ReplayStart(label);
-    if (!start) {
-        if (!RunningScript->FindLabel(label.c_str()))
-            RaiseScriptReport(RunningScript->FileName(), 0, kRuntimeErrorLabel,
-                              ("ラベルが見つかりません。[" + label + "]").c_str());
-        return 0;
-    }
+    ScriptNode* start = ReplayStart(label);  // never null: only seen scenes can be chosen
     ReplayState state;
     return RunningScript->Run(start->page);
 }

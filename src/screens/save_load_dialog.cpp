@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "dxdraw/packed_dib.h"
 #include "platform/text_encoding.h"
 #include "resources/dialog_resources.h"
 #include "screens/dialog_boxes.h"
@@ -21,11 +22,11 @@ constexpr uint32_t kThumbnailGrey = 0x808080;
 std::vector<uint32_t> ThumbnailPixels(int fileNumber) {
     std::vector<uint8_t> stored(kSlotThumbnailBytes);
     if (!ReadSlotThumbnail(fileNumber, stored.data())) return {};
-    if ((stored[0] | stored[1] | stored[2] | stored[3]) == 0) return {};  // an empty header
     std::vector<uint32_t> pixels(static_cast<size_t>(kThumbnailWidth) * kThumbnailHeight);
     const size_t rowBytes = static_cast<size_t>(kThumbnailWidth) * 4;
     for (int y = 0; y < kThumbnailHeight; ++y) {
-        const uint8_t* row = stored.data() + 40 + static_cast<size_t>(kThumbnailHeight - 1 - y) * rowBytes;
+        const uint8_t* row =
+            stored.data() + kBitmapInfoHeaderSize + static_cast<size_t>(kThumbnailHeight - 1 - y) * rowBytes;
         for (int x = 0; x < kThumbnailWidth; ++x) {
             const uint8_t* p = row + static_cast<size_t>(x) * 4;
             pixels[static_cast<size_t>(y) * kThumbnailWidth + x] = static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];

@@ -168,8 +168,7 @@ void ApplySystemSettings(const GameSettings& chosen, const std::function<void(ui
 void RunSystemSettings() {
     if (TheApp && TheApp->device) Settings.FullScreen = TheApp->device->windowed ? 0 : 1;
     GameSettings copy = Settings;
-    std::vector<std::string> fonts = FontNameList;
-    SystemSettingsDialog procedure(copy, fonts);
+    SystemSettingsDialog procedure(copy, FontNameList);
     if (RunGameDialog(SystemSettingsTemplate(), procedure.Procedure()) == 1) ApplySystemSettings(copy, SendGameCommand);
 }
 

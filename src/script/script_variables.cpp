@@ -13,12 +13,12 @@ namespace {
 
 bool IsDigitStart(const char* text) { return text[0] >= '0' && text[0] <= '9'; }
 
+}  // namespace
+
 void CopyTable(const VariableTable& from, VariableTable& to) {
     to.Clear();
     from.ForEach([&](const ScriptVariable& record) { to.Insert(CloneVariable(record)); });
 }
-
-}  // namespace
 
 ScriptVariable::~ScriptVariable() {
     if (type == 1) std::free(value.text);

@@ -62,6 +62,8 @@ int DeclareVariable(const char* name, int32_t value);
 // A number for a text that begins with a digit, else the live variable's value, else defaultValue.
 int32_t GetOperandValue(const char* text, int32_t defaultValue);
 std::unique_ptr<ScriptVariable> CloneVariable(const ScriptVariable& record);
+// Replaces to with a copy of every variable of from.
+void CopyTable(const VariableTable& from, VariableTable& to);
 // Replaces the page-start copy with a copy of the live table.
 void SnapshotVariables();
 // Replaces the live table with a copy of the page-start copy.

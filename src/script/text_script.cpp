@@ -65,6 +65,14 @@ ScriptNode* TextScript::FindLabel(const char* name) {
     return nullptr;
 }
 
+ScriptNode* TextScript::FindJumpableLabel(const char* name) {
+    try {
+        return FindLabel(name);
+    } catch (const ScriptError2&) {
+        return nullptr;
+    }
+}
+
 ScriptNode* TextScript::JumpTarget(const char* label) {
     if (ScriptNode* target = FindLabel(label)) return target;
     RaiseScriptError2(0, "ラベルが見つかりません。[%s]", label ? label : "");

@@ -37,6 +37,8 @@ public:
     // The page break before the first LAB of that name, or null; raises ScriptError2 when the label
     // does not follow a page break.
     ScriptNode* FindLabel(const char* name);
+    // FindLabel, answering null also for a label that does not follow a page break.
+    ScriptNode* FindJumpableLabel(const char* name);
     // FindLabel, raising ScriptError2 {0, "ラベルが見つかりません。[label]"} when it finds nothing;
     // the executing node puts its own line in.
     ScriptNode* JumpTarget(const char* label);
