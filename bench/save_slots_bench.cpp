@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ public:
         TheBacklog = nullptr;
         LiveVariables.Clear();
         VariableSnapshot.Clear();
-        std::system(("rm -rf " + folder_).c_str());
+        std::filesystem::remove_all(folder_);
     }
 
 private:

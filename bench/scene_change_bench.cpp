@@ -28,6 +28,8 @@
 #include "dxdraw/surfaces.h"
 #include "pixelops/pixel_ops.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "presentation/game_scene.h"
 #include "presentation/picture_commands.h"
@@ -44,12 +46,7 @@ constexpr const char* kCharacter = "A010102";
 constexpr const char* kSecondCharacter = "L000101";
 constexpr int kQuickFadeFrames = 18;  // 17 levels and the final copy
 
-std::string DataFolder() {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/')) + "/../data/";
-}
+std::string DataFolder() { return platform::FolderOf(platform::ProgramPath()) + "/../data/"; }
 
 // The engine as a game run has it: a window, the MainScreen, the script pack and a game's scene.
 class DemoScene {

@@ -9,7 +9,7 @@
 
 namespace {
 
-// About bytes of scenario: text blocks, pictures, voices, variables, jumps and page breaks.
+// About that many bytes of scenario: text blocks, pictures, voices, variables, jumps and page breaks.
 std::string Scenario(size_t bytes) {
     std::string s;
     for (int i = 0; s.size() < bytes; ++i) {
@@ -22,16 +22,7 @@ std::string Scenario(size_t bytes) {
 }
 
 const std::string& Scenario1MB() {
-    static const std::string text = [] {
-        std::string s;
-        for (int i = 0; s.size() < (1u << 20); ++i) {
-            std::string n = std::to_string(i);
-            s += "\n.LAB P" + n + "\n.GRP BG" + n + "\n.CHR CH" + n + "\n@V" + n + "\n";
-            s += "一行目のテキストです。ここに物語が入ります。\n二行目のテキストです。\n";
-            s += ".PST X + 1\n.PJP X > 100000 P0\n.SEL P" + n + " 選択肢\n// note\n";
-        }
-        return s;
-    }();
+    static const std::string text = Scenario(1u << 20);
     return text;
 }
 

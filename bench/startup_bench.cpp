@@ -140,7 +140,12 @@ void BM_StartToQuit(benchmark::State& state) {
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartToQuit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartToQuit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 // The first painted frame at or after line `from`; -1 when none.
 double FirstPaintedFrame(const Run& run, size_t from) {
@@ -176,6 +181,11 @@ void BM_StartToTitle(benchmark::State& state) {
     state.counters["logo_frame_ms"] = benchmark::Counter(logo, benchmark::Counter::kAvgIterations);
     state.counters["title_frame_ms"] = benchmark::Counter(title, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartToTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartToTitle)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -11,7 +11,6 @@ class NameIndex {
 public:
     void Reset(size_t entries);
     void Clear();
-    bool Empty() const { return slots_.empty(); }
     void Insert(uint64_t hash, int32_t index);
     template <typename Match>
     int32_t Find(uint64_t hash, Match&& match) const {

@@ -38,6 +38,20 @@ uint64_t g_presentedFrame = 0;  // the last frame that presented
 double g_nextPaint = 0;         // seconds on the performance counter
 class SdlWindow* g_window = nullptr;
 
+void AdvanceVirtualClock(const Playback& playback) {
+    if (playback.VirtualClock())
+        if (auto* clock = dynamic_cast<VirtualClock*>(&ActiveClock())) clock->Advance(playback.MsPerFrame());
+}
+
+// The playback's lines of the frame just begun; its "end" ends the process as a kill would.
+void ApplyPlaybackFrame(Playback& playback, PlaybackTarget& target) {
+    AdvanceVirtualClock(playback);
+    if (!playback.Apply(g_frameNumber, target)) {
+        std::fflush(nullptr);
+        kill(getpid(), SIGKILL);
+    }
+}
+
 double Seconds(uint64_t counter) {
     return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -550,13 +564,7 @@ private:
     // One turn of a modal loop under the playback driver: a frame of its script, with no wait.
     void PlaybackTurn() {
         ++g_frameNumber;
-        Playback* playback = ActivePlayback();
-        if (playback->VirtualClock())
-            if (auto* clock = dynamic_cast<VirtualClock*>(&ActiveClock())) clock->Advance(playback->MsPerFrame());
-        if (!playback->Apply(g_frameNumber, *this)) {
-            std::fflush(nullptr);
-            kill(getpid(), SIGKILL);  // as if the process were killed
-        }
+        ApplyPlaybackFrame(*ActivePlayback(), *this);
     }
 
     // The overlay follows the playback's keys, so that a key let go between two boxes is up in the next;
@@ -951,12 +959,10 @@ void BeginFrame() {
     g_frameBegin = SDL_GetPerformanceCounter();
     Playback* playback = ActivePlayback();
     if (!playback) return;
-    if (playback->VirtualClock())
-        if (auto* clock = dynamic_cast<VirtualClock*>(&ActiveClock())) clock->Advance(playback->MsPerFrame());
-    if (g_window && !playback->Apply(g_frameNumber, *g_window)) {
-        std::fflush(nullptr);
-        kill(getpid(), SIGKILL);  // as if the process were killed
-    }
+    if (g_window)
+        ApplyPlaybackFrame(*playback, *g_window);
+    else
+        AdvanceVirtualClock(*playback);
 }
 
 void EndFrame() {

@@ -35,11 +35,10 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& in, std::string
         return std::nullopt;
     }
     std::string entry = platform::Utf8ToCp932(in.substr(colon + 1));
-    if (!pack->SelectEntry(entry.c_str())) {
+    if (!ArchiveEntryExists(pack.get(), entry.c_str())) {
         *error = "no entry '" + in.substr(colon + 1) + "' in " + packPath;
         return std::nullopt;
     }
-    pack->EndEntry();
     uint32_t size = 0;
     ArchiveBuffer content(LoadArchiveEntry(pack.get(), entry.c_str(), nullptr, &size));
     return std::vector<uint8_t>(content.get(), content.get() + size);

@@ -64,11 +64,10 @@ bool OpenSource(const std::string& source, ArchiveHandle* archive, std::string* 
     }
     *name = platform::Utf8ToCp932(source.substr(colon + 1));
     // A missing entry is said before the sound device is asked for.
-    if (!(*archive)->SelectEntry(name->c_str())) {
+    if (!ArchiveEntryExists(archive->get(), name->c_str())) {
         *error = "no entry '" + source.substr(colon + 1) + "' in " + pack;
         return false;
     }
-    (*archive)->EndEntry();
     return true;
 }
 
