@@ -32,7 +32,6 @@ constexpr int32_t kThumbTrack = kThumbBottom - kThumbTop;
 constexpr int32_t kIconX = 24;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kLeaveBits = INPUT_RBUTTON | INPUT_CANCEL;
-constexpr uint32_t kNoVoiceBits = INPUT_RBUTTON | INPUT_SKIP1 | INPUT_SKIP2;
 
 const SpriteCel kScrollBarCel{32, 568, 0, 0, Rect{0, 240, 32, 808}};
 const SpriteCel kThumbCel{24, 32, 0, 0, Rect{32, 240, 56, 272}};
@@ -46,17 +45,6 @@ BlendParams SourceAlphaCopy() {
     BlendParams params;
     params.flags = BlendFlags(OpCopy, AlphaCopy, BLEND_SRC_ALPHA);
     return params;
-}
-
-void PlayIconVoice(const std::string& voice) {
-    StopSoundChannel(kVoiceChannel);
-    if (!Settings.EnableVoice || SkipMode != 0 || (Input.held & kNoVoiceBits)) return;
-    int32_t level = VoiceLevelOf(Settings.VoiceVolume);
-    ChannelCue& cue = ChannelCueTable[kVoiceChannel];
-    cue = ChannelCue{};
-    cue.level = level;
-    std::snprintf(cue.name, sizeof cue.name, "%s", voice.c_str());
-    PlaySoundFile(("voice/" + voice).c_str(), VolumeToAttenuation(level), SoundArchive, kVoiceChannel, 0, 4096, 0);
 }
 
 // The viewer's layers and sprites on the MainScreen, taken down (and the voice stopped) on every way out.
@@ -185,7 +173,7 @@ private:
             r.top -= top_ * kLineHeight;
             r.bottom -= top_ * kLineHeight;
             if (Holds(r, x, y)) {
-                PlayIconVoice(icon.voice);
+                PlayMusicOrVoice(kVoiceChannel, icon.voice.c_str(), 0);
                 return;
             }
         }

@@ -19,6 +19,7 @@
 #include "presentation/scene.h"
 #include "presentation/sound_cues.h"
 #include "presentation/text_layer.h"
+#include "presentation/text_line.h"
 #include "resources/menu_resources.h"
 #include "screens/save_slots.h"
 #include "screens/speed_tables.h"
@@ -105,9 +106,7 @@ bool WantsClick(const ScriptNode& node) {
 // The page's last line again, at once, in the font the settings just chose.
 void RedrawInNewFont() {
     TextLayer& text = *Panel().Text();
-    TextFontSize size = text.GetFontSize();
-    text.SetFont(size.size, size.lineHeight - size.size, Settings.FontName);
-    SettingsChangedFlags &= ~kMessageFontChanged;
+    RebuildMessageFont(text);
     text.Clear(0);
     text.SetCursor(0, 0);
     if (TheBacklog && TheBacklog->Count() != 0)

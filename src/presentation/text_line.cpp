@@ -87,12 +87,6 @@ void OpenMessageWindow() {
     RunActToEnd(open.get());
 }
 
-void RebuildMessageFont(TextLayer& layer) {
-    TextFontSize size = layer.GetFontSize();
-    layer.SetFont(size.size, size.lineHeight - size.size, MessageFontFace());
-    SettingsChangedFlags &= ~kMessageFontChanged;
-}
-
 // One character cell for each character of a text whose names are in already (they are not looked at
 // again), at most kGlyphCellCount - 1, then the end cell.
 void FillCells(GlyphCell* cells, const std::string& text) {
@@ -121,6 +115,12 @@ void TypeCells(TextLayer& layer, const GlyphCell* cells, uint32_t colour, bool t
 }
 
 }  // namespace
+
+void RebuildMessageFont(TextLayer& layer) {
+    TextFontSize size = layer.GetFontSize();
+    layer.SetFont(size.size, size.lineHeight - size.size, MessageFontFace());
+    SettingsChangedFlags &= ~kMessageFontChanged;
+}
 
 ScriptNode* ExecuteTextLine(ScriptNode& node) {
     ApplyPictureChange();

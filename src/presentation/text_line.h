@@ -10,5 +10,10 @@ inline constexpr size_t kTextLineBytes = 1023;
 // a double-byte character (a lead byte without its trail is dropped). The names are copied as they are.
 std::string SubstituteNames(const char* text, const char* family, const char* given);
 
+class TextLayer;
+
+// The layer's font again at its size in the settings' message font; clears the font-changed flag.
+void RebuildMessageFont(TextLayer& layer);
+
 // The text layer's glyph hook while a line is typed: raises ScriptException 3 after a font change.
 void CheckFontChange(void* hookData);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/frame.h"
 #include "app/game_main.h"
@@ -82,8 +83,8 @@ private:
 // The selection background and its buttons over the whole scene.
 class TurnSelection {
 public:
-    TurnSelection(bool mergeAB, bool mergeCD) : layout_(TurnButtonLayout(mergeAB, mergeCD)) {
-        background_ = LoadScriptPicture("select/selbg");
+    TurnSelection(RefPtr<Surface> background, bool mergeAB, bool mergeCD)
+        : layout_(TurnButtonLayout(mergeAB, mergeCD)), background_(std::move(background)) {
         backgroundSprite_.reset(new SpriteNode(background_.Get(), nullptr, 0));
         MainScreen->AddChild(backgroundSprite_.get());
         for (const TurnButton& b : layout_) {
@@ -123,12 +124,12 @@ private:
     std::vector<Button> buttons_;
 };
 
-// While the selection runs the picture sprite is hidden; afterwards the screen is black.
+// While the selection runs the picture sprite is hidden (the picture holds the selection's background);
+// afterwards the screen is black.
 class PictureHidden {
 public:
-    PictureHidden() {
-        RefPtr<Surface> background = LoadScriptPicture("select/selbg");
-        PictureSurface->Blit(0, 0, background.Get(), nullptr, nullptr, nullptr);
+    explicit PictureHidden(Surface* background) {
+        PictureSurface->Blit(0, 0, background, nullptr, nullptr, nullptr);
         PictureSprite->Hide();
     }
     ~PictureHidden() {
@@ -184,14 +185,15 @@ ScriptNode* ExecuteSsl(ScriptNode& node) {
     FadeToBlack();
     int32_t key = 0;
     {
-        PictureHidden hidden;
+        RefPtr<Surface> background = LoadScriptPicture("select/selbg");
+        PictureHidden hidden(background.Get());
         {
             TurnBanner banner(GetOperandValue("TURN", 0));
             banner.Play();
         }
         const bool mergeAB = Merged("A010", "B010");
         const bool mergeCD = Merged("C010", "D010");
-        TurnSelection selection(mergeAB, mergeCD);
+        TurnSelection selection(background, mergeAB, mergeCD);
         key = selection.Choose();
     }
     EndChoice();
