@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ public:
             std::fprintf(stderr, "startup_bench: cannot copy the game\n");
         if (fd >= 0) close(fd);
     }
-    ~GameFolder() { std::system(("rm -rf '" + root_ + "'").c_str()); }
+    ~GameFolder() { std::filesystem::remove_all(root_); }
 
     void WritePlayback(const std::string& text) const { platform::WriteFileAtomic(bin_ + "/play.txt", text); }
     const std::string& Bin() const { return bin_; }

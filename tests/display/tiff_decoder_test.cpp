@@ -46,7 +46,7 @@ uint16_t MapValue(uint32_t i, uint32_t channel, bool wide) {
     return wide ? static_cast<uint16_t>(v * 257) : v;
 }
 
-TiffPicture MakePngPicture(const TiffCase& c) {
+TiffPicture MakeTiffPicture(const TiffCase& c) {
     TiffPicture layout;
     layout.width = kWidth;
     layout.height = kHeight;
@@ -99,7 +99,7 @@ class TiffDecodeTest : public testing::TestWithParam<TiffCase> {};
 
 TEST_P(TiffDecodeTest, DecodesEveryAcceptedLayout) {
     const TiffCase& c = GetParam();
-    std::string tiff = fixtures::EncodeTiff(MakePngPicture(c));
+    std::string tiff = fixtures::EncodeTiff(MakeTiffPicture(c));
     std::optional<PackedDib> dib = LoadTiffDib(AsBytes(tiff));
     ASSERT_TRUE(dib);
     DibImage image(32);
@@ -128,7 +128,7 @@ void ExpectSamePixels(const Surface& direct, const Surface& throughDib) {
 }
 
 TEST_P(TiffDecodeTest, DecodesIntoASurfaceWhatTheDibGives) {
-    std::string tiff = fixtures::EncodeTiff(MakePngPicture(GetParam()));
+    std::string tiff = fixtures::EncodeTiff(MakeTiffPicture(GetParam()));
     RefPtr<Surface32> direct = RefPtr<Surface32>::Adopt(LoadTiffSurface(AsBytes(tiff)));
     RefPtr<Surface> throughDib = SurfaceThroughDib(tiff);
     ASSERT_TRUE(direct);
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TiffDecode, ColourMapWidthIsDetectedFromItsValues) {
     TiffCase wide{"", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, true};
-    TiffPicture layout = MakePngPicture(wide);
+    TiffPicture layout = MakeTiffPicture(wide);
     layout.colormap[0] = 65535;  // red of entry 0
     std::optional<PackedDib> dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(layout)));
     ASSERT_TRUE(dib);
@@ -170,7 +170,7 @@ TEST(TiffDecode, ColourMapWidthIsDetectedFromItsValues) {
     EXPECT_EQ(dib->ColorEntry(1)[2], MapValue(1, 0, false));
 
     TiffCase narrow{"", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_NONE, 0, false};
-    layout = MakePngPicture(narrow);
+    layout = MakeTiffPicture(narrow);
     layout.colormap[0] = 255;
     dib = LoadTiffDib(AsBytes(fixtures::EncodeTiff(layout)));
     ASSERT_TRUE(dib);

@@ -103,6 +103,7 @@ protected:
         return frames - base;
     }
     SpriteNode& Button(int i) { return *TheMessagePanel->ButtonSprite(i); }
+    void ExpectRedrawAfterFontChange(const char* face, const char* expectedFace);
     // The panel's children beside the frame, the text and the five buttons: the cursor.
     int PanelExtras() const { return CountChildren(TheMessagePanel) - 7; }
 
@@ -348,34 +349,44 @@ TEST_F(PageEndWait, BacklogButtonOpensTheViewerOverAHiddenWindow) {
     EXPECT_EQ(ExtraScreenChildren(), 0);
 }
 
-TEST_F(PageEndWait, FontChangeDrawsTheLastLineAgainInTheNewFont) {
+// Pixels of the message text's first line that are not transparent.
+bool InkInFirstLine() {
+    Surface32* text = TheMessagePanel->Text()->GetSurface32();
+    for (int y = 0; y < 35; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (text->PixelAddress(x, y)[3] != 255) return true;
+    return false;
+}
+
+// The font changes in the settings to face while the page waits: the last line is drawn again, in
+// expectedFace.
+void PageEndWait::ExpectRedrawAfterFontChange(const char* face, const char* expectedFace) {
     TheBacklog->Append("あいう", "");
-    std::strcpy(Settings.FontName, "ＭＳ 明朝");
+    std::strcpy(Settings.FontName, face);
+    TheMessagePanel->Text()->Clear(0);
+    bool drawn = false;
     onFrame = [&](int f) {
         if (f == 3) SettingsChangedFlags |= kMessageFontChanged;
+        if (f == 6) drawn = InkInFirstLine();
         Left(f == 8);
     };
     Wait();
+    EXPECT_TRUE(drawn);
     EXPECT_EQ(SettingsChangedFlags & kMessageFontChanged, 0u);
     EXPECT_EQ(TheMessagePanel->Text()->GetFontSize().size, 32);
     EXPECT_EQ(TheMessagePanel->Text()->GetFontSize().lineHeight, 35);
+    EXPECT_EQ(TheMessagePanel->Text()->GetTextFont()->Face(), expectedFace);
     Settings.FontName[0] = '\0';
 }
 
-// Runs in a folder of its own, where the slot files are looked for.
-class ScopedFolder {
-public:
-    explicit ScopedFolder(const std::string& path) : old_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~ScopedFolder() { std::filesystem::current_path(old_); }
+TEST_F(PageEndWait, FontChangeDrawsTheLastLineAgainInTheNewFont) {
+    ExpectRedrawAfterFontChange("ＭＳ 明朝", "ＭＳ 明朝");
+}
 
-private:
-    std::filesystem::path old_;
-};
+// No name in the settings is the default face, as when a line is typed.
+TEST_F(PageEndWait, FontChangeToNoNameDrawsInTheDefaultFace) { ExpectRedrawAfterFontChange("", "ＭＳ ゴシック"); }
 
 TEST_F(PageEndWait, QuickLoadAsksAndLoadsTheNewestQuickSave) {
-    ScopedFolder folder(dir.Path());
     ScriptExceptionCatcher catcher;
     auto pressQuickLoadThen = [&](int start, int answerX) {
         onFrame = [=, this](int f) {
@@ -411,7 +422,6 @@ TEST_F(PageEndWait, QuickLoadAsksAndLoadsTheNewestQuickSave) {
 }
 
 TEST_F(PageEndWait, QuickSaveShowsTheBannerForTwoSecondsAndNotInAReplay) {
-    ScopedFolder folder(dir.Path());
     std::filesystem::create_directories("save");
     int bannerExtras = 0, bannerFrames = 0;
     onFrame = [&](int f) {

@@ -77,7 +77,7 @@ class PictureCommands : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        WritePicture("BGA0000", 800, 600, kRed);  // BMP colours are 0xBBGGRR
+        WritePicture("BGA0000", 800, 600, kRed);
         WritePicture("BGB0000", 800, 600, kBlue);
         WriteRgbaPicture("BGA1000", 200, 200, kGreen, 255);
         WriteRgbaPicture("BGA0200", 100, 100, kBlue, 255);

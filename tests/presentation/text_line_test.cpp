@@ -244,6 +244,7 @@ TEST_F(TextLineTest, RequestWhileTypingLeavesWithTextShown) {
     };
     EXPECT_EQ(Play("あいうえ\n"), 1);
     EXPECT_EQ(FramesAfterGlyph(4), 0);
+    EXPECT_EQ(TextShown, 1);
 }
 
 // The go-back request passes the line on to the run loop, which types the page again.
