@@ -44,14 +44,16 @@ void RequirePictureCode(const char* code) {
         RaiseError("script/scr_gui", 534, 0, "Script Error: file not found '%s'.", code ? code : "");
 }
 
-void Compose(const std::vector<PicturePlacement>& pictures) {
+void ComposeOnto(Surface* target, const std::vector<PicturePlacement>& pictures) {
     BlendParams params;
     params.flags = BlendFlags(OpCopy, AlphaCopy, BLEND_SRC_ALPHA);
     for (const PicturePlacement& picture : pictures) {
         RefPtr<Surface> surface = LoadScriptPicture(picture.name.c_str());
-        CompositionSurface->Blit(picture.x, 0, surface.Get(), nullptr, nullptr, &params);
+        target->Blit(picture.x, 0, surface.Get(), nullptr, nullptr, &params);
     }
 }
+
+void Compose(const std::vector<PicturePlacement>& pictures) { ComposeOnto(CompositionSurface, pictures); }
 
 bool ChangesAtOnce() { return Settings.DisplaySpeed == 1 || SkipMode != 0; }
 
@@ -137,10 +139,12 @@ ScriptNode* ExecuteCharacter(ScriptNode& node, int kind) {
 
 }  // namespace
 
-void ShowBackgroundPicture(const char* code) {
+void ComposeBackground(Surface* target, const char* code) {
     RequirePictureCode(code);
-    Compose(BackgroundPictures(code));
+    ComposeOnto(target, BackgroundPictures(code));
 }
+
+void ShowBackgroundPicture(const char* code) { ComposeBackground(CompositionSurface, code); }
 
 void ShowCharacterPicture(const char* code, int kind) {
     RequirePictureCode(code);

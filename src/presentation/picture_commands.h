@@ -1,8 +1,13 @@
 #pragma once
 // Composing pictures on the CompositionSurface and fading them onto the screen.
 
+class Surface;
+
 // Composes a background code (three-character base, four overlay digits) on the CompositionSurface.
 void ShowBackgroundPicture(const char* code);
+// The background code's pictures blitted onto target, the base first; a code that is not a script word
+// raises the file-not-found error.
+void ComposeBackground(Surface* target, const char* code);
 // Composes a character code (letter, then the parts h, b and f) on the CompositionSurface; kind 3 is
 // CHR, 4 is CHL (they place the character differently).
 void ShowCharacterPicture(const char* code, int kind);

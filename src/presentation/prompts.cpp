@@ -16,6 +16,7 @@
 #include "display/sprite_node.h"
 #include "display/text_output.h"
 #include "dxdraw/surfaces.h"
+#include "presentation/picture_commands.h"
 #include "presentation/picture_loader.h"
 #include "presentation/scene.h"
 #include "presentation/text_layer.h"
@@ -188,29 +189,12 @@ private:
     NodePtr<SpriteNode> sprite_;
 };
 
-// The code's base followed by four digits, "0" where the code is short.
-std::string PaddedCode(const char* code) {
-    std::string padded(code ? code : "");
-    if (padded.size() < 7) padded.resize(7, '0');
-    return padded.substr(0, 7);
-}
-
 class ComposedPicture {
 public:
     explicit ComposedPicture(const char* code) {
         surface_ = RefPtr<Surface>::Adopt(CreateSurface(32));
         surface_->Create(800, 600);
-        std::string padded = PaddedCode(code);
-        std::string base = padded.substr(0, 3);
-        BlendParams params;
-        params.flags = BlendFlags(OpCopy, AlphaCopy, BLEND_SRC_ALPHA);
-        Compose(base + "0000", params);
-        for (int i = 3; i < 7; ++i) {
-            if (padded[i] == '0') continue;
-            std::string layer = base + "0000";
-            layer[i] = padded[i];
-            Compose(layer, params);
-        }
+        ComposeBackground(surface_.Get(), code);
         sprite_ = AddSprite(surface_.Get(), nullptr, 0, 0, 0);
     }
 
@@ -223,11 +207,6 @@ public:
     }
 
 private:
-    void Compose(const std::string& name, const BlendParams& params) {
-        RefPtr<Surface> picture = LoadScriptPicture(name.c_str());
-        surface_->Blit(0, 0, picture.Get(), nullptr, nullptr, &params);
-    }
-
     RefPtr<Surface> surface_;
     NodePtr<SpriteNode> sprite_;
 };

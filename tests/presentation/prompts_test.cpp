@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/menu_request.h"
@@ -223,6 +225,22 @@ TEST_F(PictureAndWaitTest, AnExceptionTakesThePictureDown) {
     WritePicture("abc0000", 800, 600, 0x0000FF);
     ExpectCleanExit([] { ShowPictureAndWait("abc0000"); });
     EXPECT_THROW(ShowPictureAndWait("abc0001"), ExceptionHandle) << "a missing layer picture";
+    EXPECT_EQ(ExtraScreenChildren(), 0);
+}
+
+// A code becomes entry names: one that no script could write never reaches the pack or the folder,
+// also where a file of that path is there.
+TEST_F(PictureAndWaitTest, ACodeThatIsNoScriptWordIsNotFound) {
+    std::filesystem::create_directories(dir.Path() + "/a");
+    WritePicture("a/b0000", 800, 600, 0x0000FF);
+    for (const char* code : {"a/b0000", "a/b", "../abc0", ""}) {
+        try {
+            ShowPictureAndWait(code);
+            ADD_FAILURE() << code;
+        } catch (const ExceptionHandle& e) {
+            EXPECT_NE(std::string(e.message).find("file not found"), std::string::npos) << e.message;
+        }
+    }
     EXPECT_EQ(ExtraScreenChildren(), 0);
 }
 
