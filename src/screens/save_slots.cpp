@@ -69,15 +69,11 @@ void ApplyContents(const SlotContents& contents) {
     StartPage = contents.page;
 }
 
-bool WriteChecked(const std::string& path, const std::string& bytes) {
+// The atomic replace syncs the file and its folder before it answers true.
+bool WriteSlotBytes(const std::string& path, std::string_view bytes) {
     std::string error;
-    if (!platform::WriteFileAtomic(path, bytes, &error)) {
-        DebugPrint("save: %.100s\n", error.c_str());
-        return false;
-    }
-    std::optional<std::vector<uint8_t>> back = platform::ReadWholeFile(path);
-    if (back && back->size() == bytes.size() && std::memcmp(back->data(), bytes.data(), bytes.size()) == 0) return true;
-    DebugPrint("save: %.100s reads back wrong\n", path.c_str());
+    if (platform::WriteFileAtomic(path, bytes, &error)) return true;
+    DebugPrint("save: %.100s\n", error.c_str());
     return false;
 }
 
@@ -125,12 +121,7 @@ bool RewriteSlotComment(int fileNumber, const char* comment) {
     std::memset(bytes->data() + kSlotCommentOffset, 0, kSlotCommentBytes);
     std::memcpy(bytes->data() + kSlotCommentOffset, text.data(),
                 platform::CharBoundaryBefore(text, kSlotCommentBytes - 1));
-    std::string error;
-    if (platform::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                  &error))
-        return true;
-    DebugPrint("save: %.100s\n", error.c_str());
-    return false;
+    return WriteSlotBytes(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 int WriteSaveFile(const std::string& path, const char* comment) {
@@ -143,7 +134,7 @@ int WriteSaveFile(const std::string& path, const char* comment) {
         DebugPrint("save: the game state cannot be stored in %.100s\n", path.c_str());
         return 0;
     }
-    return WriteChecked(path, *bytes) ? 1 : 0;
+    return WriteSlotBytes(path, *bytes) ? 1 : 0;
 }
 
 int SaveToSlot(int fileNumber, const char* comment) { return WriteSaveFile(SlotFilePath(fileNumber), comment); }
