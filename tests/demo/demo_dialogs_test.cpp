@@ -10,14 +10,6 @@
 namespace demo_test {
 namespace {
 
-std::string At(int frame, const std::string& line) { return "at " + std::to_string(frame) + " " + line + "\n"; }
-
-// A left click at (x, y) of the picture over three frames.
-std::string ClickAt(int frame, int x, int y) {
-    return At(frame, "mouse move " + std::to_string(x) + " " + std::to_string(y)) + At(frame + 2, "mouse down left") +
-           At(frame + 4, "mouse up left");
-}
-
 std::string SettingsFile(const DemoGame& game) {
     std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(game.Bin("orventis.ini"));
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();

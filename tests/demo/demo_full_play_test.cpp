@@ -18,13 +18,6 @@
 namespace demo_test {
 namespace {
 
-std::string At(int frame, const std::string& line) { return "at " + std::to_string(frame) + " " + line + "\n"; }
-
-std::string ClickAt(int frame, int x, int y, const std::string& button = "left") {
-    return At(frame, "mouse move " + std::to_string(x) + " " + std::to_string(y)) +
-           At(frame + 2, "mouse down " + button) + At(frame + 4, "mouse up " + button);
-}
-
 // A click every 20 frames from first to last, by turns where the first option of a choice lies and over
 // the A button of the turn selector: each turns a page, takes the first option or the A button, and
 // touches nothing on the title screen.

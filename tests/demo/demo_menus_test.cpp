@@ -26,13 +26,8 @@ namespace {
 constexpr int kTolerance = 3;  // the two sets of blend kernels round differently
 constexpr int kButtonX = 572;  // the middle of every menu button
 
-std::string At(int frame, const std::string& line) { return "at " + std::to_string(frame) + " " + line + "\n"; }
 std::string MoveTo(int frame, int x, int y) {
     return At(frame, "mouse move " + std::to_string(x) + " " + std::to_string(y));
-}
-// A left click at (x, y) over five frames.
-std::string ClickAt(int frame, int x, int y) {
-    return MoveTo(frame, x, y) + At(frame + 2, "mouse down left") + At(frame + 4, "mouse up left");
 }
 std::string RightClick(int frame) { return At(frame, "mouse down right") + At(frame + 2, "mouse up right"); }
 std::string Capture(int frame, const std::string& name) { return At(frame, "capture " + name + ".png"); }

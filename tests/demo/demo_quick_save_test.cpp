@@ -20,8 +20,6 @@ constexpr int kQuickSaveX = 776, kQuickSaveY = 524;
 constexpr int kQuickLoadX = 776, kQuickLoadY = 548;
 constexpr int kYesX = 336, kYesY = 210;  // "はい" of the load question
 
-std::string At(int frame, const std::string& line) { return "at " + std::to_string(frame) + " " + line + "\n"; }
-
 std::string ClickAt(int frame, int x, int y) {
     return At(frame, "mouse move " + std::to_string(x) + " " + std::to_string(y)) + At(frame + 1, "mouse down left") +
            At(frame + 3, "mouse up left") +

@@ -146,6 +146,13 @@ int DemoGame::Play(const std::string& playback, const std::string& environment) 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string At(int frame, const std::string& line) { return "at " + std::to_string(frame) + " " + line + "\n"; }
+
+std::string ClickAt(int frame, int x, int y, const std::string& button) {
+    return At(frame, "mouse move " + std::to_string(x) + " " + std::to_string(y)) +
+           At(frame + 2, "mouse down " + button) + At(frame + 4, "mouse up " + button);
+}
+
 Surface* LoadCapture(const std::string& png) {
     std::ifstream in(png, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -63,6 +63,11 @@ private:
     test_support::TempDir dir_;
 };
 
+// A playback line: "at FRAME line".
+std::string At(int frame, const std::string& line);
+// A click of the button over (x, y): the move, the button down two frames later and up two more.
+std::string ClickAt(int frame, int x, int y, const std::string& button = "left");
+
 // A capture of the game (PNG) as a 32-bit surface; null when it cannot be read. The caller releases it.
 ::Surface* LoadCapture(const std::string& png);
 
