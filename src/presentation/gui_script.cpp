@@ -4,7 +4,6 @@
 #include "app/game_main.h"
 #include "archive/archive.h"
 #include "base/misc.h"
-#include "presentation/act_runner.h"
 #include "presentation/commands.h"
 #include "presentation/game_scene.h"
 #include "presentation/message_window.h"
@@ -73,18 +72,24 @@ ScriptNode* Dispatch(GuiScriptNode& node) {
     }
 }
 
+// The window's own animation kind comes back on every way out.
+class AnimationKindKept {
+public:
+    explicit AnimationKindKept(MessageWindow& window) : window_(window), kind_(window.AnimationKind()) {}
+    ~AnimationKindKept() { window_.SetAnimationKind(kind_); }
+    AnimationKindKept(const AnimationKindKept&) = delete;
+    AnimationKindKept& operator=(const AnimationKindKept&) = delete;
+
+private:
+    MessageWindow& window_;
+    int32_t kind_;
+};
+
 void CloseMessageWindowAtOnce() {
     if (!TheMessagePanel) return;
-    int32_t kind = TheMessagePanel->AnimationKind();
+    AnimationKindKept kept(*TheMessagePanel);
     TheMessagePanel->SetAnimationKind(WINDOW_AT_ONCE);
-    try {
-        ActPtr close(TheMessagePanel->MakeCloseAct());
-        RunActToEnd(close.get());
-    } catch (...) {
-        TheMessagePanel->SetAnimationKind(kind);
-        throw;
-    }
-    TheMessagePanel->SetAnimationKind(kind);
+    TheMessagePanel->Close();
 }
 
 }  // namespace

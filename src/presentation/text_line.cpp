@@ -169,10 +169,7 @@ ScriptNode* ExecuteSfs(ScriptNode& node) {
 }
 
 ScriptNode* ExecuteTof(ScriptNode& node) {
-    if (TheMessagePanel && TheMessagePanel->IsVisible()) {
-        ActPtr close(TheMessagePanel->MakeCloseAct());
-        RunActToEnd(close.get());
-    }
+    if (TheMessagePanel && TheMessagePanel->IsVisible()) TheMessagePanel->Close();
     TextShown = 0;
     return node.NextNode();
 }
