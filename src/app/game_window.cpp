@@ -13,6 +13,7 @@
 #include "presentation/prompts.h"
 #include "resources/menu_resources.h"
 #include "screens/debug_dialogs.h"
+#include "screens/dialog_boxes.h"
 #include "screens/save_load_dialog.h"
 #include "screens/save_slots.h"
 #include "screens/settings_dialogs.h"
@@ -23,17 +24,6 @@ GameApp* TheApp = nullptr;
 namespace {
 
 int g_cursorShape = 0;
-
-bool AskYesNoBox(const char* text, const char* caption, platform::MessageIcon icon, int defaultButton) {
-    platform::MessageBoxRequest request;
-    request.owner = MainWindow;
-    request.text = text;
-    request.caption = caption;
-    request.buttons = platform::MessageButtons::YesNo;
-    request.icon = icon;
-    request.defaultButton = defaultButton;
-    return platform::ShowMessageBox(request) == platform::MessageAnswer::Yes;
-}
 
 void CheckRadio(uint32_t first, uint32_t last, uint32_t check) {
     if (TheApp && TheApp->menu) TheApp->menu->CheckRadioItem(first, last, check);

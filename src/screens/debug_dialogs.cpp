@@ -102,7 +102,7 @@ void DebugWindowDialog::ChangeVariable(Dialog& dialog) {
     if (name.empty()) return ShowDialogNotice("変数名を入力してください", "エラー");
     if (value.empty()) return ShowDialogNotice("数値を入力してください", "エラー");
     if (!LiveVariables.Find(0, name.c_str()) &&
-        !AskDialogQuestion("変数がありません。新たに現在の数値で追加しますか？", "エラー"))
+        !AskYesNoBox("変数がありません。新たに現在の数値で追加しますか？", "エラー"))
         return;
     LiveVariables.Set(name.c_str(), dialog.Number(IDC_VARIABLE_VALUE));
     ShowDialogNotice("変更しました", "変数");

@@ -7,13 +7,14 @@ int RunGameDialog(const platform::DialogTemplate& dialogTemplate, platform::Dial
     return platform::RunModalDialog(MainWindow, dialogTemplate, std::move(procedure));
 }
 
-bool AskDialogQuestion(const char* text, const char* caption) {
+bool AskYesNoBox(const char* text, const char* caption, platform::MessageIcon icon, int defaultButton) {
     platform::MessageBoxRequest request;
     request.owner = MainWindow;
     request.text = text;
     request.caption = caption;
     request.buttons = platform::MessageButtons::YesNo;
-    request.icon = platform::MessageIcon::Question;
+    request.icon = icon;
+    request.defaultButton = defaultButton;
     return platform::ShowMessageBox(request) == platform::MessageAnswer::Yes;
 }
 

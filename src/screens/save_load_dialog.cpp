@@ -158,7 +158,7 @@ void SaveLoadDialog::Ok(Dialog& dialog) {
     if (SaveSlotExists(fileNumber)) {
         char question[96];
         std::snprintf(question, sizeof question, "%d番のデータに上書きしてもよろしいですか？", fileNumber);
-        if (!AskDialogQuestion(question, "上書き")) return;
+        if (!AskYesNoBox(question, "上書き")) return;
     }
     if (!SaveToSlot(fileNumber, Comment(dialog).c_str())) {
         // The player keeps the dialog to try another slot; the slot file as it was is intact.
@@ -182,7 +182,7 @@ void SaveLoadDialog::Delete(Dialog& dialog) {
     if (line < 0 || !SaveSlotExists(line + 1)) return;
     char question[96];
     std::snprintf(question, sizeof question, "%d番のデータを削除してもよろしいですか？", line + 1);
-    if (!AskDialogQuestion(question, "削除")) return;
+    if (!AskYesNoBox(question, "削除")) return;
     DeleteSlotFile(line + 1);
     FillSlotList(dialog, params_);
 }
