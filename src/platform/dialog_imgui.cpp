@@ -186,6 +186,8 @@ void DialogDrawer::DrawList(ControlState& c, ImVec2 size) {
             draw->AddRectFilled(at, ImVec2(at.x + width, at.y + kListRow), ImGui::GetColorU32(ImGuiCol_Header));
             if (moved) ImGui::SetScrollHereY();
         }
+        // Only the rows in view are converted and drawn; a list can hold a hundred lines.
+        if (!ImGui::IsRectVisible(at, ImVec2(at.x + width, at.y + kListRow))) continue;
         const std::string& line = c.items[i];
         float x = at.x + kListInset;
         for (size_t b = 0; b < line.size();) {
