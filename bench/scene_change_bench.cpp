@@ -15,9 +15,9 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "app/game_main.h"
 #include "app/input.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/ref_counted.h"
 #include "display/display_globals.h"
 #include "display/matrix.h"

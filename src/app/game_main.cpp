@@ -13,6 +13,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/act.h"
 #include "base/misc.h"
 #include "display/display_globals.h"
@@ -37,12 +38,6 @@
 #include "script/script_services.h"
 #include "sound/sound.h"
 #include "sound/system_sound.h"
-
-std::string BaseFolder;
-Archive* SystemArchive = nullptr;
-Archive* ScriptArchive = nullptr;
-Archive* SoundArchive = nullptr;
-std::vector<std::string> FontNameList;
 
 namespace {
 
@@ -127,10 +122,6 @@ void PreloadSystemSounds() {
         ArchiveBuffer bytes(LoadArchiveEntry(SystemArchive, kSystemSounds[i], nullptr, &size));
         LoadSystemSound(i, bytes.get(), size);
     }
-}
-
-void StopAllChannels() {
-    for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
 }
 
 void GameMainLoop() {

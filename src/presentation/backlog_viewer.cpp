@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/frame.h"
-#include "app/game_main.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "display/display_globals.h"

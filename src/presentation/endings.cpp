@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/frame.h"
-#include "app/game_main.h"
 #include "app/settings.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"

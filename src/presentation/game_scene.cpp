@@ -1,6 +1,5 @@
 #include "presentation/game_scene.h"
 
-#include "app/game_main.h"
 #include "app/settings.h"
 #include "display/display_globals.h"
 #include "display/layer.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/game_main.h"
+#include "archive/title_archives.h"
 #include "base/misc.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/backlog.h"

@@ -1,8 +1,8 @@
 #include "presentation/gui_script.h"
 
 #include "app/frame.h"
-#include "app/game_main.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/misc.h"
 #include "presentation/commands.h"
 #include "presentation/game_scene.h"
@@ -10,6 +10,7 @@
 #include "presentation/scene.h"
 #include "presentation/sound_cues.h"
 #include "script/presentation_state.h"
+#include "sound/sound.h"
 
 namespace {
 

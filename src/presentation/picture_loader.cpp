@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_main.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"
 #include "dxdraw/dxdraw.h"

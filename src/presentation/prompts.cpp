@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/frame.h"
-#include "app/game_main.h"
 #include "app/input.h"
 #include "base/ref_counted.h"
 #include "display/display_globals.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_main.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"
 #include "platform/text_encoding.h"

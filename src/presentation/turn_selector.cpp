@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/frame.h"
-#include "app/game_main.h"
 #include "app/input.h"
 #include "base/ref_counted.h"
 #include "display/display_globals.h"

@@ -1,7 +1,7 @@
 #include "screens/config_document.h"
 
-#include "app/game_main.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "xml/char_source.h"
 #include "xml/xml_node.h"
 #include "xml/xml_parser.h"

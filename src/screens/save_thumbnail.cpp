@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/game_main.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/ref_counted.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/picture_loader.h"

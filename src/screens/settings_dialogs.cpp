@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/ddraw_device.h"
-#include "app/game_main.h"
 #include "app/game_window.h"
 #include "presentation/message_window.h"
 #include "presentation/screen_state.h"
@@ -18,6 +17,8 @@
 
 using platform::Dialog;
 using platform::DialogMessage;
+
+std::vector<std::string> FontNameList;
 
 namespace {
 

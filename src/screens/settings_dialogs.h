@@ -9,6 +9,8 @@
 
 // Font family names that fit the settings' font name (31 bytes and the NUL); the others are left out.
 std::vector<std::string> FontNamesThatFit(std::vector<std::string> names);
+// The font families the system settings offer, found at start-up.
+extern std::vector<std::string> FontNameList;
 
 // A message-window colour value (0 to 255) after a scroll of its vertical bar, whose top is 255; and a
 // volume (0 to 100) after a scroll of its horizontal bar. position is the bar's position with the message.

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/game_main.h"
 #include "archive/archive.h"
 #include "base/byte_order.h"
 #include "base/misc.h"

@@ -1,7 +1,6 @@
 #include "screens/title_menu.h"
 
 #include "app/frame.h"
-#include "app/game_main.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"
 #include "display/sprite_node.h"

@@ -154,6 +154,10 @@ void StopSoundChannel(int channel) {
     UpdateSoundChannels();
 }
 
+void StopAllChannels() {
+    for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
+}
+
 int IsSoundChannelPlaying(int channel) {
     SoundLockGuard lock;
     return HasBuffer(channel) && (GetSoundChannel(channel)->flags & kChannelActive) ? 1 : 0;

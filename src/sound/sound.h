@@ -86,6 +86,7 @@ public:
 
 // Channel operations: numbers outside 0 to 3 answer like a free channel.
 void StopSoundChannel(int channel);
+void StopAllChannels();
 int IsSoundChannelPlaying(int channel);
 int GetSoundChannelState(int channel);  // 1 playing, 0 idle
 int SetSoundChannelVolume(int channel, int32_t attenuation);

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/game_main.h"
 #include "app/input.h"
 #include "app/menu_request.h"
 #include "app/settings.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/act.h"
 #include "base/misc.h"
 #include "demo_title.h"

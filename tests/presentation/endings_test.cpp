@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "app/game_main.h"
 #include "app/settings.h"
+#include "archive/title_archives.h"
 #include "choice_scene.h"
 #include "display/display_globals.h"
 #include "display/layer.h"

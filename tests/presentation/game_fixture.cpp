@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/game_main.h"
 #include "app/input.h"
 #include "app/menu_request.h"
 #include "app/settings.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "base/act.h"
 #include "display/display_globals.h"
 #include "display/matrix.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/game_main.h"
 #include "app/input.h"
 #include "app/menu_request.h"
 #include "app/settings.h"
+#include "archive/title_archives.h"
 #include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/screen.h"

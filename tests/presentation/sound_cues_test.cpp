@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_main.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "pack/pack_writer.h"
 #include "platform/debug_sink.h"
 #include "presentation/commands.h"

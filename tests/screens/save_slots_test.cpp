@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_main.h"
 #include "archive/archive.h"
+#include "archive/title_archives.h"
 #include "game_state_fixture.h"
 #include "platform/file.h"
 #include "platform/message_box.h"

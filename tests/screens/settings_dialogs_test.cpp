@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/game_main.h"
+#include "archive/title_archives.h"
 #include "game_state_fixture.h"
 #include "platform/dialog_model.h"
 #include "presentation/screen_state.h"
