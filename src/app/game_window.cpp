@@ -1,9 +1,11 @@
 #include "app/game_window.h"
 
 #include "app/ddraw_device.h"
+#include "app/dialog_boxes.h"
 #include "app/input.h"
 #include "app/menu_request.h"
 #include "app/settings.h"
+#include "app/speed_tables.h"
 #include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/screen.h"
@@ -13,11 +15,9 @@
 #include "presentation/prompts.h"
 #include "resources/menu_resources.h"
 #include "screens/debug_dialogs.h"
-#include "screens/dialog_boxes.h"
 #include "screens/save_load_dialog.h"
 #include "screens/save_slots.h"
 #include "screens/settings_dialogs.h"
-#include "screens/speed_tables.h"
 
 GameApp* TheApp = nullptr;
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/speed_tables.h"
 #include "base/misc.h"
 #include "base/private_profile.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
-#include "screens/speed_tables.h"
 
 GameSettings Settings;
 int32_t MessageWait = 2;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/frame.h"
+#include "app/speed_tables.h"
 #include "base/misc.h"
 #include "platform/text_encoding.h"
 #include "presentation/act_runner.h"
@@ -14,7 +15,6 @@
 #include "presentation/picture_commands.h"
 #include "presentation/scene.h"
 #include "presentation/text_layer.h"
-#include "screens/speed_tables.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dialog_boxes.h"
 #include "platform/text_encoding.h"
 #include "presentation/gui_script.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
 #include "resources/dialog_resources.h"
-#include "screens/dialog_boxes.h"
 #include "script/script_error.h"
 #include "script/script_variables.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/dialog_boxes.h"
 #include "dxdraw/packed_dib.h"
 #include "platform/text_encoding.h"
 #include "resources/dialog_resources.h"
-#include "screens/dialog_boxes.h"
 #include "screens/save_slots.h"
 #include "screens/system_data.h"
 

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "app/ddraw_device.h"
+#include "app/dialog_boxes.h"
 #include "app/game_window.h"
+#include "app/speed_tables.h"
 #include "presentation/message_window.h"
 #include "presentation/screen_state.h"
 #include "presentation/sound_cues.h"
 #include "resources/dialog_resources.h"
 #include "resources/menu_resources.h"
-#include "screens/dialog_boxes.h"
-#include "screens/speed_tables.h"
 #include "screens/system_data.h"
 #include "sound/sound.h"
 

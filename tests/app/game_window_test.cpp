@@ -13,6 +13,7 @@
 #include "app/ddraw_device.h"
 #include "app/frame.h"
 #include "app/settings.h"
+#include "app/speed_tables.h"
 #include "base/act.h"
 #include "base/misc.h"
 #include "display/display_globals.h"
@@ -21,7 +22,6 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "resources/menu_resources.h"
-#include "screens/speed_tables.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/speed_tables.h"
 #include "base/private_profile.h"
-#include "screens/speed_tables.h"
 #include "test_support/temp_dir.h"
 
 namespace {

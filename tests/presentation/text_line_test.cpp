@@ -9,6 +9,7 @@
 
 #include "app/menu_request.h"
 #include "app/settings.h"
+#include "app/speed_tables.h"
 #include "base/act.h"
 #include "base/misc.h"
 #include "dxdraw/surfaces.h"
@@ -21,7 +22,6 @@
 #include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "presentation/text_layer.h"
-#include "screens/speed_tables.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
 

@@ -5,6 +5,7 @@
 
 #include "app/input.h"
 #include "app/menu_request.h"
+#include "app/speed_tables.h"
 #include "base/misc.h"
 #include "display/display_globals.h"
 #include "display/screen.h"
@@ -17,7 +18,6 @@
 #include "presentation/sound_cues.h"
 #include "screens/config_document.h"
 #include "screens/seen_lists.h"
-#include "screens/speed_tables.h"
 #include "screens/title_menu.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/speed_tables.h"
 #include "archive/title_archives.h"
 #include "game_state_fixture.h"
 #include "platform/dialog_model.h"
 #include "presentation/screen_state.h"
 #include "presentation/sound_cues.h"
 #include "resources/dialog_resources.h"
-#include "screens/speed_tables.h"
 #include "screens/system_data.h"
 #include "sound/sound.h"
 #include "sound/sound_fixtures.h"

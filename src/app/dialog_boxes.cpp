@@ -1,5 +1,5 @@
-#include "screens/dialog_boxes.h"
 
+#include "app/dialog_boxes.h"
 #include "base/misc.h"
 #include "platform/message_box.h"
 

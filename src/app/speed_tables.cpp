@@ -1,6 +1,7 @@
-#include "screens/speed_tables.h"
 
 #include <iterator>
+
+#include "app/speed_tables.h"
 
 namespace {
 
