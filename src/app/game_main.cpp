@@ -171,8 +171,8 @@ void GameMainLoop() {
             CheckLeak(ArgumentPool, 571);
             CheckLeak(GuiNodePool, 576);
         } while (startMode != 0);
-    } catch (const ExceptionHandle& e) {
-        caught = e;
+    } catch (...) {
+        caught = ErrorRecordOf(std::current_exception());
         failed = true;
     }
     CleanupScriptState();
@@ -282,9 +282,9 @@ int GameApp::RunApplication() {
         device = started.device;
         screen = true;
         GameMainLoop();
-    } catch (const ExceptionHandle& e) {
-        DebugPrintException(e);
-        caught = e;
+    } catch (...) {
+        caught = ErrorRecordOf(std::current_exception());
+        DebugPrintException(caught);
         failed = true;
     }
     started.ShutDown();
@@ -311,7 +311,9 @@ int ProgramMain(int argc, char** argv) {
         TheApp = app.get();
         try {
             code = app->RunApplication();
-        } catch (const ExceptionHandle& e) {
+        } catch (...) {
+            // Whatever still escapes ends the program with its box, never with an abort.
+            const ExceptionHandle e = ErrorRecordOf(std::current_exception());
             TheApp = nullptr;
             app.reset();  // the window goes before the box
             ShowExceptionBox(e);

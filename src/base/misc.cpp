@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/debug_sink.h"
 #include "platform/debugger.h"
@@ -124,6 +125,25 @@ void RaiseError(const char* source, int32_t line, int32_t type, const char* form
     FormatCut(e.message, sizeof e.message, format, args);
     va_end(args);
     throw e;
+}
+
+ExceptionHandle ErrorRecordOf(std::exception_ptr error) {
+    ExceptionHandle record;
+    record.SetSource("main", 0);
+    try {
+        std::rethrow_exception(error);
+    } catch (const ExceptionHandle& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        record.Format(record, 0, nullptr, "out of memory");
+    } catch (const std::exception& e) {
+        record.Format(record, 0, nullptr, "unexpected error: %s", e.what());
+    } catch (const ScriptException& e) {
+        record.Format(record, 0, nullptr, "unexpected error: ScriptException %d", e.code);
+    } catch (...) {
+        record.Format(record, 0, nullptr, "unexpected error");
+    }
+    return record;
 }
 
 void FormatCut(char* buffer, size_t size, const char* format, va_list args) {

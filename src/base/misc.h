@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "base/rect.h"
@@ -58,6 +59,10 @@ void DebugPrint(const char* format, ...) ORVENTIS_PRINTF(1, 2);
 
 // A line on stderr (and in the debug output), at most 1023 characters: for errors the program goes on after.
 void ErrorLine(const char* format, ...) ORVENTIS_PRINTF(1, 2);
+
+// The record of a caught exception (not null): an ExceptionHandle as it is, anything else as an error of
+// source "main", so that the program can end with a box instead of aborting.
+ExceptionHandle ErrorRecordOf(std::exception_ptr error);
 
 // The six debugger lines of an error record that reaches start-up (nothing for a quiet one).
 void DebugPrintException(const ExceptionHandle& e);

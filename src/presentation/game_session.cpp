@@ -1,6 +1,7 @@
 #include "presentation/game_session.h"
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "app/game_main.h"
@@ -18,6 +19,7 @@
 #include "screens/system_data.h"
 #include "screens/title_menu.h"
 #include "script/presentation_state.h"
+#include "script/script_error.h"
 #include "script/script_variables.h"
 
 namespace {
@@ -65,12 +67,12 @@ void MarkGameCleared() {
 }
 
 // The page a new game starts after: the first node, or the page break before "PRSK" when the player
-// skips the prologue.
+// skips the prologue. Raises ScriptError2 for a label that is missing or does not follow a page break.
 int32_t NewGameStartPage(GuiScript& script) {
     if (!SkipPrologue) return -1;
     SkipPrologue = 0;
     ScriptNode* label = script.FindLabel("PRSK");
-    if (!label) RaiseError(script.FileName().c_str(), 0, 0, "ラベルが見つかりません。[%s]", "PRSK");
+    if (!label) RaiseScriptError2(0, "ラベルが見つかりません。[%s]", "PRSK");
     return label->page;
 }
 
@@ -107,20 +109,24 @@ int RunGameSession(const char* scriptName, int request) {
     script.Compile(text.get(), scriptName);
     LiveVariables.Clear();
     int answer = 0;
-    ExceptionHandle held;
-    bool failed = false;
+    std::exception_ptr held;
     {
         GameLists lists(script);
         ReadSystemData(script.seenScenes, *SeenPictures);
         try {
             answer = PlayGame(script, request);
-        } catch (const ExceptionHandle& e) {
-            held = e;
-            failed = true;
+        } catch (const ScriptError& e) {
+            // Raised outside a run (the start page's label): reported as the run reports its own.
+            held = std::make_exception_ptr(
+                ScriptReport(script.FileName(), e.line, kRuntimeErrorLabel, ScriptErrorText(e.code)));
+        } catch (const ScriptError2& e) {
+            held = std::make_exception_ptr(ScriptReport(script.FileName(), e.line, kRuntimeErrorLabel, e.message));
+        } catch (...) {
+            held = std::current_exception();
         }
         WriteSystemData(script.seenScenes, *SeenPictures);
     }
-    if (failed) throw held;
+    if (held) std::rethrow_exception(held);
     return answer;
 }
 

@@ -54,10 +54,16 @@ void RaiseScriptError2(int32_t line, const char* format, ...) {
     throw error;
 }
 
-void RaiseScriptReport(const std::string& file, int32_t line, const char* label, const char* message) {
+ExceptionHandle ScriptReport(const std::string& file, int32_t line, const char* label, const char* message) {
     int n = std::snprintf(nullptr, 0, "%s(%d): %s%s\n", file.c_str(), line, label, message);
     std::string report(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     std::snprintf(report.data(), report.size() + 1, "%s(%d): %s%s\n", file.c_str(), line, label, message);
     platform::DebugOutput(report);
-    RaiseError(file.c_str(), line, 0, "%s", message);
+    ExceptionHandle record;
+    record.SetSource(file.c_str(), line).Format(record, 0, nullptr, "%s", message);
+    return record;
+}
+
+void RaiseScriptReport(const std::string& file, int32_t line, const char* label, const char* message) {
+    throw ScriptReport(file, line, label, message);
 }

@@ -30,6 +30,8 @@ void FormatScriptError2(ScriptError2* out, int32_t line, const char* format, ...
 
 inline constexpr char kCompileErrorLabel[] = "Compile Error: ";
 inline constexpr char kRuntimeErrorLabel[] = "Runtime Error: ";
-// Writes "file(line): <label>message\n" to the debugger output and raises it as an ExceptionHandle of
+// Writes "file(line): <label>message\n" to the debugger output and answers it as an ExceptionHandle of
 // type 0 with the file as source.
+ExceptionHandle ScriptReport(const std::string& file, int32_t line, const char* label, const char* message);
+// Throws the ScriptReport.
 [[noreturn]] void RaiseScriptReport(const std::string& file, int32_t line, const char* label, const char* message);

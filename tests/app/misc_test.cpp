@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/debug_sink.h"
@@ -56,6 +58,30 @@ TEST(ExceptionHandle, RaiseErrorThrowsTheRecord) {
         EXPECT_EQ(e.line, 461);
         EXPECT_TRUE(e.IsQuiet());
         EXPECT_STREQ(e.message, "データがありません。");
+    }
+}
+
+// What the program's last guard makes of whatever reaches it.
+TEST(ExceptionHandle, AnyExceptionBecomesARecord) {
+    ExceptionHandle quit;
+    quit.SetSource("main", 194).Format(quit, 1, nullptr, "Quit");
+    struct Case {
+        std::exception_ptr error;
+        const char* source;
+        int32_t type;
+        const char* message;
+    } cases[] = {
+        {std::make_exception_ptr(quit), "main", 1, "Quit"},
+        {std::make_exception_ptr(std::bad_alloc()), "main", 0, "out of memory"},
+        {std::make_exception_ptr(std::runtime_error("vector")), "main", 0, "unexpected error: vector"},
+        {std::make_exception_ptr(ScriptException{2}), "main", 0, "unexpected error: ScriptException 2"},
+        {std::make_exception_ptr(42), "main", 0, "unexpected error"},
+    };
+    for (const Case& c : cases) {
+        const ExceptionHandle e = ErrorRecordOf(c.error);
+        EXPECT_STREQ(e.source, c.source) << c.message;
+        EXPECT_EQ(e.type, c.type) << c.message;
+        EXPECT_STREQ(e.message, c.message);
     }
 }
 

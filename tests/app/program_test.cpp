@@ -12,6 +12,8 @@
 
 #include "base/private_profile.h"
 #include "platform/process.h"
+#include "screens/seen_lists.h"
+#include "screens/system_data.h"
 #include "test_support/brand_logo_skip.h"
 #include "test_support/temp_dir.h"
 
@@ -76,7 +78,12 @@ public:
         dir_.Write(folder + "brand.bmp", TinyBitmap());
         dir_.Write(folder + "title/title.bmp", TinyBitmap());
         dir_.Write(folder + "iv.txt", "END_N\n");
-        dir_.Write(folder + "_start.txt", "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n");
+        dir_.Write(folder + "_start.txt", startScript_);
+    }
+    // Packs again with this start script (CP932) in place of the page loop.
+    void SetStartScript(const std::string& text) {
+        startScript_ = text;
+        MakePacks();
     }
     std::string Path(const std::string& name) const { return dir_.Path() + "/bin/" + name; }
     void Write(const std::string& name, const std::string& text) const { dir_.Write("bin/" + name, text); }
@@ -127,6 +134,7 @@ private:
     }
 
     bool withSystemSounds_;
+    std::string startScript_ = "\x82\xa0\n\n.LAB LOOP\n\x82\xa2\n\n.JMP LOOP\n";
     std::string audioDriver_ = "dummy";
     std::string videoDriver_ = "dummy";
     std::string environment_;
@@ -368,6 +376,64 @@ TEST(Program, RealClockPacesSixtyFramesASecond) {
     EXPECT_GT(run.seconds, 1.5);  // unpaced, 120 frames take a few milliseconds
     EXPECT_LT(run.seconds, 30.0);
     EXPECT_LT(run.cpuSeconds, 0.5 * run.seconds);
+}
+
+bool PageBit(const SystemDataRecord& record, int page) { return record.readPages[page / 8] & (0x80 >> (page % 8)); }
+
+// "save00.dat" of a cleared game, dated long ago so that a write shows.
+void WriteClearedSystemData(const ProgramFolder& folder) {
+    SystemDataRecord record;
+    record.readPages[kClearedPageBit / 8] |= 0x80 >> (kClearedPageBit % 8);
+    folder.Write(kSystemDataFile, EncodeSystemData(record, SeenSceneList(), SeenPictureList()));
+    std::filesystem::last_write_time(folder.Path(kSystemDataFile), std::filesystem::file_time_type());
+}
+
+SystemDataRecord ReadSystemDataFile(const ProgramFolder& folder) {
+    const std::string bytes = ReadFile(folder.Path(kSystemDataFile));
+    SystemDataRecord record;
+    SeenSceneList scenes;
+    SeenPictureList pictures;
+    DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), record, scenes, pictures);
+    return record;
+}
+
+// A cleared game, a new game and はい to the prologue question: the run starts after the page break before
+// "PRSK". A label that is missing or follows a text line ends the program with the script's report in
+// its box, after save00.dat and orventis.ini were written.
+TEST(Program, PrologueSkipStartsAtItsLabelOrEndsWithTheScriptReport) {
+    struct Case {
+        const char* script;
+        int exitCode;
+        const char8_t* report;  // a node's line is the one after its statement's, as in every run-time report
+    } cases[] = {
+        {"あ\n\n.LAB PRSK\nい\n\n", 0, nullptr},
+        {"あ\n\n", 1, u8"Source: _start.txt\r\nLine: 0\r\nPtr: (nil)\r\nMessage: ラベルが見つかりません。[PRSK]\n"},
+        {"あ\n.LAB PRSK\nい\n\n", 1,
+         u8"Source: _start.txt\r\nLine: 3\r\nPtr: (nil)\r\nMessage: ラベルの直前にページ区切りがありません\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder(true);
+        folder.SetStartScript(c.script);
+        WriteClearedSystemData(folder);
+        RunResult run = folder.Start(
+            "clock virtual 16\nat 10 mouse move 572 372\nat 20 mouse down left\nat 22 mouse up left\n"
+            "at 30 mouse move 336 210\nat 32 mouse down left\nat 34 mouse up left\n"  // はい
+            "at 200 mouse down left\nat 202 mouse up left\nat 400 key down F12\n");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.script << run.err;
+        if (c.report) {
+            const std::string box =
+                std::string("[Orventis Exception Error] Type: 0\r\n") + reinterpret_cast<const char*>(c.report);
+            EXPECT_NE(run.err.find(box), std::string::npos) << run.err;
+        }
+        EXPECT_TRUE(folder.Exists("orventis.ini")) << c.script;
+        EXPECT_NE(std::filesystem::last_write_time(folder.Path(kSystemDataFile)), std::filesystem::file_time_type());
+        const SystemDataRecord record = ReadSystemDataFile(folder);
+        EXPECT_TRUE(PageBit(record, kClearedPageBit));
+        EXPECT_FALSE(PageBit(record, 0)) << "the prologue was shown";
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(PageBit(record, 1)) << "the page after the label was not read";
+        }
+    }
 }
 
 }  // namespace

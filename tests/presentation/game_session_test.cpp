@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "app/input.h"
 #include "app/menu_request.h"
@@ -155,6 +156,18 @@ TEST_F(GameSessionTest, RunErrorPassesThroughAfterTheSystemDataAreWritten) {
         EXPECT_STREQ(e.source, "_start.txt");
     }
     EXPECT_EQ(FileRecord().lastSlotIndex, 8);
+    ExpectNothingLeft();
+}
+
+// Whatever else leaves the game (here from a frame) still finds the system data written.
+TEST_F(GameSessionTest, AnyOtherExceptionPassesThroughAfterTheSystemDataAreWritten) {
+    WriteScenario(kLoopingScenario);
+    onFrame = [&](int frame) {
+        SystemData.lastSlotIndex = 9;
+        if (frame == 5) throw std::length_error("too long");
+    };
+    EXPECT_THROW(Play(), std::length_error);
+    EXPECT_EQ(FileRecord().lastSlotIndex, 9);
     ExpectNothingLeft();
 }
 
