@@ -1,6 +1,5 @@
 #include "app/game_main.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,12 +8,11 @@
 
 #include "app/ddraw_device.h"
 #include "app/frame.h"
+#include "app/game.h"
 #include "app/game_window.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/speed_tables.h"
-#include "archive/archive.h"
-#include "archive/title_archives.h"
 #include "base/act.h"
 #include "base/misc.h"
 #include "display/display_globals.h"
@@ -23,21 +21,11 @@
 #include "display/transform_node.h"
 #include "dxdraw/surface.h"
 #include "pixelops/pixel_ops.h"
-#include "platform/block_pool.h"
 #include "platform/files.h"
-#include "platform/font_service.h"
 #include "platform/playback.h"
 #include "platform/process.h"
-#include "platform/text_encoding.h"
-#include "presentation/game_session.h"
-#include "presentation/prompts.h"
-#include "presentation/sound_cues.h"
 #include "resources/menu_resources.h"
-#include "screens/settings_dialogs.h"
-#include "screens/system_data.h"
-#include "script/script_services.h"
 #include "sound/sound.h"
-#include "sound/system_sound.h"
 
 namespace {
 
@@ -60,14 +48,6 @@ std::string SetMenuText(uint32_t command, const std::string& text) {
 }
 
 namespace {
-
-void CheckLeak(const BlockPool& pool, int line) {
-    size_t used = 0;
-    pool.GetUsage(&used, nullptr, nullptr, nullptr);
-    if (used != 0) AssertBox("alloc_size == 0", "main", line, nullptr);
-}
-
-const char* const kSystemSounds[] = {"SUBMIT.WAV", "CANCEL.WAV", nullptr};
 
 // What start-up has brought up, so that every end takes down exactly that, in the shut-down order.
 struct StartedDevices {
@@ -108,81 +88,7 @@ struct StartedDevices {
     ~StartedDevices() { ShutDown(); }
 };
 
-// A title copied from a case-blind file system may spell its packs "SYSTEM.SAF" or its folder "Data".
-std::string DataPath(const std::string& folder, const char* name) {
-    return platform::FindPathNoCase(folder, name).value_or(folder + name);
-}
-
 }  // namespace
-
-void PreloadSystemSounds() {
-    if (!IsSoundEnabled()) return;
-    for (int i = 0; kSystemSounds[i]; ++i) {
-        uint32_t size = 0;
-        ArchiveBuffer bytes(LoadArchiveEntry(SystemArchive, kSystemSounds[i], nullptr, &size));
-        LoadSystemSound(i, bytes.get(), size);
-    }
-}
-
-void GameMainLoop() {
-    ExceptionHandle caught;
-    bool failed = false;
-    try {
-        BaseFolder = FileExists(DataPath("./", "system.saf").c_str()) ? "./" : DataPath("../", "data") + "/";
-        SystemArchive = OpenArchive(DataPath(BaseFolder, "system.saf").c_str());
-        if (FileExists(DataPath(BaseFolder, "script/data/_start.txt").c_str()) && !ForcePacks) {
-            ScriptArchive = OpenFolderArchive(DataPath(BaseFolder, "script/data").c_str());
-            SoundArchive = OpenFolderArchive(DataPath(BaseFolder, "script/sound").c_str());
-        } else {
-            ScriptArchive = OpenArchive(DataPath(BaseFolder, "script.saf").c_str());
-            SoundArchive = OpenArchive(DataPath(BaseFolder, "sound.saf").c_str());
-        }
-        if (!SystemArchive || !ScriptArchive || !SoundArchive) {
-            // Quiet in a box, but a user who started the program without data learns why it ended.
-            std::fprintf(stderr, "%s\n", platform::Cp932ToUtf8("データがありません。").c_str());
-            RaiseError("main", 461, 1, "データがありません。");
-        }
-        PreloadSystemSounds();
-        AttachRootACT(0, MakeACT(QuitKeyAction, nullptr));
-        AttachRootACT(15, MakeACT(FrameCounterAction, nullptr));
-        LoadSystemPicture();
-        FontNameList = FontNamesThatFit(platform::ListJapaneseFontFamilies());
-        SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));
-        mkdir("save", 0777);
-        ResetSystemData();
-        ReadConfigNames();
-        SetGreyed({CMD_BACK_TO_TITLE, CMD_SAVE, CMD_LOAD, CMD_SHOW_VARIABLES, CMD_GO_BACK}, true);
-        SetGreyed({CMD_SOUND_SETTINGS, CMD_SYSTEM_SETTINGS, CMD_CHANGE_NAME}, true);
-        ShowBrandLogo();
-        SetGreyed({CMD_SOUND_SETTINGS, CMD_SYSTEM_SETTINGS, CMD_CHANGE_NAME}, false);
-        int startMode = 0;
-        do {
-            ResetScriptThreads();
-            SetGreyed({CMD_BACK_TO_TITLE, CMD_SAVE, CMD_LOAD, CMD_SHOW_VARIABLES, CMD_GO_BACK}, true);
-            if (startMode == 0)
-                DebugPrint("Initial Start\n");
-            else if (startMode == 1)
-                DebugPrint("Reset Start\n");
-            else
-                DebugPrint("Load Start (number=%d)\n", startMode - 2);
-            startMode = RunGameSession("_start.txt", startMode);
-            StopAllChannels();
-            CheckLeak(TokenPool, 567);
-            CheckLeak(ArgumentPool, 571);
-            CheckLeak(GuiNodePool, 576);
-        } while (startMode != 0);
-    } catch (...) {
-        caught = ErrorRecordOf(std::current_exception());
-        failed = true;
-    }
-    CleanupScriptState();
-    StopAllChannels();
-    CloseArchive(SystemArchive);
-    CloseArchive(ScriptArchive);
-    CloseArchive(SoundArchive);
-    SystemArchive = ScriptArchive = SoundArchive = nullptr;
-    if (failed) throw caught;
-}
 
 int GameApp::RunApplication() {
     // The font configuration loads while the settings are read and the window starts: it takes a few
@@ -259,9 +165,6 @@ int GameApp::RunApplication() {
     if (!InitInput(input)) return 1;
     started.input = true;
 
-    ApplyBgmVolume(Settings.EnableBgm);
-    ApplyVoiceVolume(Settings.EnableVoice);
-    ApplySeVolume(Settings.EnableSe);
     g_mainMenu.CheckRadioItem(CMD_MESSAGE_SLOW, CMD_MESSAGE_FASTEST, MessageSpeedCommand(MessageWait));
     SetMessageSpeed(MessageWait);
     g_mainMenu.CheckRadioItem(CMD_SKIP_NONE, CMD_SKIP_FASTEST, SkipSpeedCommand(MessageSkip));
@@ -281,7 +184,7 @@ int GameApp::RunApplication() {
         RootGroup->AddChild(MainScreen);
         device = started.device;
         screen = true;
-        GameMainLoop();
+        if (game) game->Run();
     } catch (...) {
         caught = ErrorRecordOf(std::current_exception());
         DebugPrintException(caught);
@@ -292,7 +195,7 @@ int GameApp::RunApplication() {
     return 0;
 }
 
-int ProgramMain(int argc, char** argv) {
+int ProgramMain(int argc, char** argv, Game& game) {
     std::string programPath = platform::ProgramPath();
     std::unique_ptr<platform::InstanceLock> lock = platform::InstanceLock::Acquire(platform::FolderOf(programPath));
     if (!lock) return 0;  // another instance plays from this folder
@@ -307,6 +210,7 @@ int ProgramMain(int argc, char** argv) {
     int code = 1;
     {
         auto app = std::make_unique<GameApp>();
+        app->game = &game;
         app->commandArguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
         TheApp = app.get();
         try {

@@ -2,6 +2,7 @@
 
 #include "app/ddraw_device.h"
 #include "app/dialog_boxes.h"
+#include "app/game.h"
 #include "app/input.h"
 #include "app/menu_request.h"
 #include "app/settings.h"
@@ -12,12 +13,7 @@
 #include "dxdraw/surface.h"
 #include "platform/display_device.h"
 #include "platform/message_box.h"
-#include "presentation/prompts.h"
 #include "resources/menu_resources.h"
-#include "screens/debug_dialogs.h"
-#include "screens/save_load_dialog.h"
-#include "screens/save_slots.h"
-#include "screens/settings_dialogs.h"
 
 GameApp* TheApp = nullptr;
 
@@ -168,29 +164,6 @@ bool GameApp::RunCommand(uint32_t command) {
             }
             return true;
         }
-        case CMD_SAVE:
-            if (ShowSaveLoadDialog(kSaveMode) != -1) ShowNoticeBanner("セーブしました", 2000);
-            return true;
-        case CMD_LOAD: {
-            int slot = ShowSaveLoadDialog(kLoadMode);
-            if (slot != -1) {
-                SetLoadSlot(slot);
-                MenuRequest = 2;
-            }
-            return true;
-        }
-        case CMD_GO_BACK:
-            // Only a running game can go back; elsewhere the request would have no taker.
-            if (!ScriptExceptionIsCaught()) return true;
-            if (AskYesNoBox("シナリオを少し戻ります。よろしいですか？", "確認", platform::MessageIcon::None, 0))
-                MenuRequest = 3;
-            return true;
-        case CMD_SHOW_VARIABLES:
-            ShowDebugWindow();
-            return true;
-        case CMD_FLAG_DIALOG:
-            ShowFlagDialog();
-            return true;
         case CMD_MESSAGE_SLOW:
         case CMD_MESSAGE_NORMAL:
         case CMD_MESSAGE_FAST:
@@ -208,20 +181,8 @@ bool GameApp::RunCommand(uint32_t command) {
             SetSkipSpeed(kIndices[command - CMD_SKIP_NONE]);
             return true;
         }
-        case CMD_SOUND_SETTINGS:
-            RunSoundSettings();
-            return true;
-        case CMD_SYSTEM_SETTINGS:
-            RunSystemSettings();
-            return true;
-        case CMD_CHANGE_NAME:
-            ShowNameDialog();
-            return true;
-        case CMD_MANUAL:
-            ShowPicturePages();
-            return true;
         default:
-            return false;
+            return game && game->RunCommand(command);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/window.h"
 
 class DDrawDevice;
+class Game;
 
 // The program's object of a platform window: it gets the window's messages.
 class Window {
@@ -43,6 +44,7 @@ public:
     intptr_t HandleMessage(const platform::WindowMessage& message) override;
     int RunApplication();
     std::vector<std::string> commandArguments;  // the process arguments after the program path
+    Game* game = nullptr;                       // not owned; gets the commands the frame does not know
     // Runs a menu or accelerator command; false for a number it does not know.
     bool RunCommand(uint32_t command);
 };
