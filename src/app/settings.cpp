@@ -242,7 +242,7 @@ const char* ArgReader::Next() {
         const char* token = NextToken();
         if (!token) return nullptr;
         if (token[0] != '@') return token;
-        file_ = std::fopen(token + 1, "r");
+        file_ = FileExists(token + 1) ? std::fopen(token + 1, "r") : nullptr;  // no FIFO or device
         if (!file_) {
             char text[300];
             std::snprintf(text, sizeof text, "File not found '%s'", token + 1);

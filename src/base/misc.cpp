@@ -1,13 +1,12 @@
 #include "base/misc.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "platform/debug_sink.h"
 #include "platform/debugger.h"
+#include "platform/file.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -258,12 +257,7 @@ std::string ReplacePathParts(const std::string& path, const char* drive, const c
 }
 
 int FileExists(const char* name) {
-    struct stat st {};
-    if (!name || stat(name, &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) return 0;
-    std::fclose(f);
-    return 1;
+    return name && platform::File::Open(name, platform::File::Mode::ReadExisting) ? 1 : 0;
 }
 
 void MoveRect(Rect* rect, int32_t x, int32_t y) {

@@ -84,7 +84,8 @@ void ReplacePathParts(char* out, const char* path, const char* drive, const char
 std::string ReplacePathParts(const std::string& path, const char* drive, const char* folder, const char* name,
                              const char* extension);
 
-// 1 when name is a file that can be opened for reading, else 0 (also for a folder).
+// 1 when name is a regular file (or a link to one) that can be opened for reading, else 0: a folder, a
+// FIFO or a device is not a file here, and nothing waits.
 int FileExists(const char* name);
 
 // Moves rect so that its left-top corner is (x, y), keeping its size.

@@ -42,11 +42,12 @@ void SyncFolderOf(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
-    int flags = O_CLOEXEC | (mode == Mode::ReadExisting ? O_RDONLY : (O_RDWR | O_CREAT));
+    // Without O_NONBLOCK a FIFO would wait here for a writer; only regular files are kept.
+    int flags = O_CLOEXEC | O_NONBLOCK | (mode == Mode::ReadExisting ? O_RDONLY : (O_RDWR | O_CREAT));
     int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
         return nullptr;
     }

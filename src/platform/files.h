@@ -12,10 +12,13 @@ namespace platform {
 // Answers the real path on disk, or nullopt.
 std::optional<std::string> FindPathNoCase(const std::string& folder, std::string_view relative);
 
+// An entry of that name exists, of any kind (a link is not followed).
+bool PathExists(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 
-// Whole file into memory; nullopt when it cannot be read.
+// Whole file into memory; nullopt when it cannot be read or is not a regular file (nothing waits on a
+// FIFO or a device).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
 // Replaces path with bytes so that a crash leaves either the old or the new file:

@@ -1,6 +1,11 @@
 #include "presentation/game_scene.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/settings.h"
+#include "archive/title_archives.h"
 #include "display/display_globals.h"
 #include "display/layer.h"
 #include "display/layer_node.h"
@@ -8,9 +13,12 @@
 #include "display/sprite_node.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/message_window.h"
+#include "presentation/picture_codes.h"
 #include "presentation/picture_commands.h"
+#include "presentation/picture_loader.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
+#include "presentation/script_word.h"
 #include "presentation/sound_cues.h"
 #include "presentation/text_layer.h"
 #include "script/presentation_state.h"
@@ -90,6 +98,30 @@ void GameScene::Build() {
     BlackPlane = NewHiddenPlane(kBlack);
     WhitePlane = NewHiddenPlane(kWhite);
     BuildMessagePanel();
+}
+
+bool GameScene::CanRestore(const ScreenStateSet& states) {
+    // Codes and cues become entry names: only what a script could write is looked for.
+    std::vector<PicturePlacement> pictures;
+    auto addPictures = [&](const ScreenStateRecord& record, std::vector<PicturePlacement> placements) {
+        if (!IsScriptWord(record.name)) return false;
+        pictures.insert(pictures.end(), placements.begin(), placements.end());
+        return true;
+    };
+    const ScreenStateRecord& background = states.background;
+    if (background.state == 2 && !addPictures(background, BackgroundPictures(background.name))) return false;
+    if (background.state == 3 && !addPictures(background, CharacterPictures(background.name, 3))) return false;
+    const ScreenStateRecord& layer = states.characterLayer;
+    if (layer.state != 0 && !addPictures(layer, CharacterPictures(layer.name, 4))) return false;
+    for (const PicturePlacement& picture : pictures)
+        if (!PictureExists(ScriptArchive, picture.name.c_str())) return false;
+    std::vector<std::pair<const char*, const ScreenStateRecord*>> cues;
+    if (states.music.state != 0) cues.push_back({"bgm/", &states.music});
+    for (const ScreenStateRecord* effect : {&states.effect1, &states.effect2})
+        if (effect->state == 2) cues.push_back({"se/", effect});
+    for (const auto& [folder, record] : cues)
+        if (!IsScriptWord(record->name) || !SoundCueExists((std::string(folder) + record->name).c_str())) return false;
+    return true;
 }
 
 void GameScene::RestoreScreenState() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/game_main.h"
 #include "archive/title_archives.h"
@@ -14,8 +15,8 @@
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
 #include "resources/menu_resources.h"
-#include "screens/save_slots.h"
 #include "screens/seen_lists.h"
+#include "screens/slot_load.h"
 #include "screens/system_data.h"
 #include "screens/title_menu.h"
 #include "script/presentation_state.h"
@@ -76,20 +77,37 @@ int32_t NewGameStartPage(GuiScript& script) {
     return label->page;
 }
 
+// The slot a load request asks for, as its entry point checked it; a request that none checked is
+// checked here (nullopt after the box).
+std::optional<SlotContents> SlotToResume(int slotIndex) {
+    if (std::optional<SlotContents> prepared = TakePreparedLoad(slotIndex)) return prepared;
+    if (!PrepareLoad(slotIndex)) return std::nullopt;
+    return TakePreparedLoad(slotIndex);
+}
+
 // The title (unless a slot was asked for), then the scenario. Answers as RunGameSession.
 int PlayGame(GuiScript& script, int request) {
     SetGreyed({CMD_BACK_TO_TITLE}, false);
     SkipPrologue = 0;
-    if (request < 2) {
-        int title = RunTitleMenu();
-        if (title == -1) return 1;
-        if (title == 0) return 0;
-        request = title == 1 ? 0 : title;
+    std::optional<SlotContents> slot;
+    for (;;) {
+        if (request < 2) {
+            int title = RunTitleMenu();
+            if (title == -1) return 1;
+            if (title == 0) return 0;
+            request = title == 1 ? 0 : title;
+        }
+        if (request < 2) break;
+        slot = SlotToResume(request - 2);
+        if (slot) break;
+        request = 0;  // its box was shown: the player is on the title again
     }
     ClearScreenStates();
     SetGreyed({CMD_BACK_TO_TITLE, CMD_LOAD}, false);
-    // A slot that cannot be loaded (gone, or damaged: its box was shown) starts a new game instead.
-    if (request < 2 || !LoadSaveSlot(request - 1)) StartPage = NewGameStartPage(script);
+    if (slot)
+        RestoreContents(*slot);
+    else
+        StartPage = NewGameStartPage(script);
     ReplayMode = 0;
     int answer = script.Run(StartPage);
     if (GetOperandValue("REPR", 0) != 0) MarkGameCleared();
@@ -112,7 +130,7 @@ int RunGameSession(const char* scriptName, int request) {
     std::exception_ptr held;
     {
         GameLists lists(script);
-        ReadSystemData(script.seenScenes, *SeenPictures);
+        const bool writable = ReadSystemData(script.seenScenes, *SeenPictures);
         try {
             answer = PlayGame(script, request);
         } catch (const ScriptError& e) {
@@ -124,7 +142,7 @@ int RunGameSession(const char* scriptName, int request) {
         } catch (...) {
             held = std::current_exception();
         }
-        WriteSystemData(script.seenScenes, *SeenPictures);
+        if (writable) WriteSystemData(script.seenScenes, *SeenPictures);
     }
     if (held) std::rethrow_exception(held);
     return answer;

@@ -23,6 +23,7 @@
 #include "presentation/text_line.h"
 #include "resources/menu_resources.h"
 #include "screens/save_slots.h"
+#include "screens/slot_load.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
 #include "script/script_node.h"
@@ -183,7 +184,8 @@ private:
                 done_ = true;
                 break;
             case MessagePanel::BUTTON_QUICK_SAVE:
-                if (ReplayMode == 0 && QuickSave() != 0) ShowNoticeBanner("セーブしました", 2000);
+                if (ReplayMode == 0)
+                    ShowNoticeBanner(QuickSave() != 0 ? "セーブしました" : "セーブできませんでした。", 2000);
                 break;
             case MessagePanel::BUTTON_QUICK_LOAD:
                 QuickLoad();
@@ -194,8 +196,7 @@ private:
     static void QuickLoad() {
         if (!AskYesNo("ロードしてもよろしいですか？")) return;
         int slot = FindNewestQuickSave();
-        if (slot == -1) return;
-        LoadSlotIndex = slot;
+        if (slot == -1 || !PrepareLoad(slot)) return;
         MenuRequest = 2;
     }
 

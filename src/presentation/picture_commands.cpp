@@ -105,12 +105,15 @@ public:
     FlashLayer() : layer_(new LayerNode(ScreenWidth, ScreenHeight)) {
         layer_->Hide();
         layer_->GetSurface32()->Fill(nullptr, kWhite, kOpaque);
-        MainScreen->AddChild(layer_.get());
+        MainScreen->AddChild(layer_);
     }
+    ~FlashLayer() { layer_->Release(); }
+    FlashLayer(const FlashLayer&) = delete;
+    FlashLayer& operator=(const FlashLayer&) = delete;
     LayerNode& Layer() { return *layer_; }
 
 private:
-    NodePtr<LayerNode> layer_;
+    LayerNode* layer_;
 };
 
 const char* CodeOf(const ScriptNode& node) { return node.Argument(0) ? node.Argument(0) : ""; }

@@ -75,6 +75,13 @@ Surface* LoadPicture(Archive* archive, const char* name, int optional) {
     RaiseError(kSource, 534, 0, "Script Error: file not found '%s'.", base.c_str());
 }
 
+bool PictureExists(Archive* archive, const char* name) {
+    const std::string base = name ? name : "";
+    for (const char* extension : {".jpg", ".tif", ".png", ".bmp"})
+        if (ArchiveHasEntry(archive, (base + extension).c_str(), nullptr)) return true;
+    return false;
+}
+
 RefPtr<Surface> LoadScriptPicture(const char* name, int optional) {
     return RefPtr<Surface>::Adopt(LoadPicture(ScriptArchive, name, optional));
 }

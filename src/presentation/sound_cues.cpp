@@ -44,6 +44,18 @@ bool SoundFileExists(Archive* archive, const std::string& name) {
     return reader->Open(name.c_str()) != 0;
 }
 
+// The entry of a pack, or the file of the base folder's sound folder (source null).
+struct SoundFile {
+    std::string name;
+    Archive* source;
+};
+
+SoundFile SoundFileOf(std::string_view cue, Archive* archive) {
+    const bool pack = archive && ArchiveGetDirectory(archive, nullptr) != nullptr;
+    return {(pack ? std::string() : BaseFolder + "/script/sound/") + std::string(cue) + ".ogg",
+            pack ? archive : nullptr};
+}
+
 // The table's name holds 19 characters: a longer cue is the same when its first 19 are.
 bool IsSameCue(const ChannelCue& cue, const char* name) {
     std::string_view wanted(name);
@@ -92,9 +104,7 @@ void ClearChannelCues() {
 int PlaySoundFile(const char* path, int32_t volume, Archive* archive, int channel, int loop, int32_t rate,
                   int32_t pan) {
     const std::string_view cue(path ? path : "");
-    const bool pack = archive && ArchiveGetDirectory(archive, nullptr) != nullptr;
-    const std::string name = (pack ? std::string() : BaseFolder + "/script/sound/") + std::string(cue) + ".ogg";
-    Archive* source = pack ? archive : nullptr;
+    const auto [name, source] = SoundFileOf(cue, archive);
     const int played = IsCuePath(cue) ? PlayStreamSound(source, name.c_str(), channel, loop, rate, volume, pan) : -1;
     if (played < 0 && IsSoundEnabled()) {
         if (IsCuePath(cue) && SoundFileExists(source, name))
@@ -103,6 +113,13 @@ int PlaySoundFile(const char* path, int32_t volume, Archive* archive, int channe
             ReportNotFound(name);
     }
     return played;
+}
+
+bool SoundCueExists(const char* path) {
+    const std::string_view cue(path ? path : "");
+    if (!IsCuePath(cue)) return false;
+    const SoundFile file = SoundFileOf(cue, SoundArchive);
+    return SoundFileExists(file.source, file.name);
 }
 
 void PlayMusicOrVoice(int channel, const char* name, int force) {

@@ -39,6 +39,9 @@ void PlaySoundEffect(int channel, const char* name, int loop);
 // missing or does not open, plays nothing and gives an error line naming it (none while sound is off).
 int PlaySoundFile(const char* path, int32_t volume, Archive* archive, int channel, int loop, int32_t rate, int32_t pan);
 
+// The sound data hold path + ".ogg", as PlaySoundFile would look for it in the SoundArchive.
+bool SoundCueExists(const char* path);
+
 // Put the level of the music, voice or effect channels on them; on 0 gives level 0.
 void ApplyBgmVolume(int on);
 void ApplyVoiceVolume(int on);

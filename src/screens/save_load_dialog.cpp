@@ -171,7 +171,8 @@ void SaveLoadDialog::Ok(Dialog& dialog) {
 void SaveLoadDialog::Rewrite(Dialog& dialog) {
     int line = dialog.Selection(IDC_SLOT_LIST);
     if (line < 0) return;
-    RewriteSlotComment(line + 1, Comment(dialog).c_str());
+    if (SaveSlotExists(line + 1) && !RewriteSlotComment(line + 1, Comment(dialog).c_str()))
+        ShowDialogNotice("コメントを修正できませんでした。", "修正");
     FillSlotList(dialog, params_);
     dialog.SetSelection(IDC_SLOT_LIST, line);
     SelectionChanged(dialog);
@@ -183,7 +184,7 @@ void SaveLoadDialog::Delete(Dialog& dialog) {
     char question[96];
     std::snprintf(question, sizeof question, "%d番のデータを削除してもよろしいですか？", line + 1);
     if (!AskYesNoBox(question, "削除")) return;
-    DeleteSlotFile(line + 1);
+    if (DeleteSlotFile(line + 1) != 0) ShowDialogNotice("削除できませんでした。", "削除");
     FillSlotList(dialog, params_);
 }
 

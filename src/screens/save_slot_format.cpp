@@ -68,12 +68,16 @@ private:
     size_t at_ = 0;
 };
 
+std::string CutText(std::string_view text) {
+    return std::string(text, 0, platform::CharBoundaryBefore(text, kSlotTextMaxBytes));
+}
+
 bool ReadTexts(SlotReader& reader, std::vector<std::string>& texts) {
     for (;;) {
         std::optional<std::string_view> text = reader.String();
         if (!text) return false;
         if (text->empty()) return true;
-        texts.emplace_back(*text, 0, platform::CharBoundaryBefore(*text, kSlotTextMaxBytes));
+        texts.push_back(CutText(*text));
     }
 }
 
@@ -83,8 +87,8 @@ bool ReadVariables(SlotReader& reader, std::vector<SlotVariable>& variables) {
         if (!name) return false;
         if (name->empty()) return true;
         const uint8_t* value = reader.Take(4);
-        if (!value || !IsSlotName(*name, false)) return false;
-        variables.push_back({std::string(*name), static_cast<int32_t>(LoadLe32(value))});
+        if (!value) return false;
+        variables.push_back({CutText(*name), static_cast<int32_t>(LoadLe32(value))});
     }
 }
 
@@ -126,7 +130,8 @@ std::optional<std::string> EncodeSlotFile(const char* comment, const SlotTime& t
     }
     out.push_back('\0');
     for (const SlotVariable& variable : contents.variables) {
-        if (!IsSlotName(variable.name, false)) return std::nullopt;
+        // An empty name would end the list: such a variable cannot be kept, and nothing can name it.
+        if (variable.name.empty()) continue;
         uint8_t value[4];
         StoreLe32(value, static_cast<uint32_t>(variable.value));
         out.append(variable.name).push_back('\0');

@@ -17,8 +17,8 @@ inline constexpr size_t kSlotTimeOffset = 40;
 inline constexpr size_t kSlotPageOffset = 56;
 inline constexpr size_t kSlotThumbnailOffset = 60;
 inline constexpr size_t kSaveHeaderBytes = kSlotThumbnailOffset + kSlotThumbnailBytes;  // 65636
-inline constexpr size_t kSlotNameMaxBytes = 30;   // screen-state and variable names
-inline constexpr size_t kSlotTextMaxBytes = 127;  // longer texts are cut
+inline constexpr size_t kSlotNameMaxBytes = 30;                                         // screen-state names
+inline constexpr size_t kSlotTextMaxBytes = 127;  // longer texts and variable names are cut
 // No slot the game writes comes near this; a larger file is refused before it is read.
 inline constexpr size_t kSlotFileMaxBytes = 8u << 20;
 
@@ -39,11 +39,12 @@ struct SlotContents {
 void StoreThumbnailHeader(uint8_t* p);
 bool IsThumbnailHeader(const uint8_t* p);
 
-// A name a slot may hold: 1 to 30 script name characters (an empty one too when allowEmpty).
+// A screen-state name a slot may hold: 1 to 30 script name characters (an empty one too when allowEmpty).
 bool IsSlotName(std::string_view name, bool allowEmpty);
 
-// The whole file; nullopt when the contents cannot be stored so that they would load again (a name that
-// is no slot name, a state out of range). thumbnail holds kSlotThumbnailBytes.
+// The whole file, every variable with its whole name (an empty name is left out); nullopt when a screen
+// state could not load again (a name that is no slot name, a state out of range). thumbnail holds
+// kSlotThumbnailBytes.
 std::optional<std::string> EncodeSlotFile(const char* comment, const SlotTime& time, const uint8_t* thumbnail,
                                           const SlotContents& contents);
 // The contents of a whole file; nullopt for anything but a complete, well-formed file.

@@ -13,9 +13,9 @@
 #include "platform/file.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
-#include "presentation/backlog.h"
 #include "screens/save_slot_format.h"
 #include "screens/save_thumbnail.h"
+#include "screens/slot_load.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
 
@@ -28,17 +28,6 @@ bool ReadSlotBytes(int fileNumber, uint64_t offset, uint8_t* out, size_t count) 
     std::unique_ptr<platform::File> file =
         platform::File::Open(SlotFilePath(fileNumber), platform::File::Mode::ReadExisting);
     return file && file->ReadAt(offset, out, count) == count;
-}
-
-// A whole slot file no larger than any slot can be; nullopt when it cannot be read.
-std::optional<std::vector<uint8_t>> ReadSlotFile(int fileNumber) {
-    std::unique_ptr<platform::File> file =
-        platform::File::Open(SlotFilePath(fileNumber), platform::File::Mode::ReadExisting);
-    uint64_t size = 0;
-    if (!file || !file->Size(&size)) return std::nullopt;
-    std::vector<uint8_t> bytes(std::min<uint64_t>(size, kSlotFileMaxBytes + 1));
-    bytes.resize(file->ReadAt(0, bytes.data(), bytes.size()));
-    return bytes;
 }
 
 SlotTime SavingTime() {
@@ -57,18 +46,6 @@ SlotContents CurrentContents() {
     return contents;
 }
 
-void ApplyContents(const SlotContents& contents) {
-    std::memcpy(ScreenStateRecords(), contents.states, sizeof contents.states);
-    if (TheBacklog) {
-        TheBacklog->Clear();
-        for (const std::string& text : contents.texts) TheBacklog->Append(text, std::string());
-    }
-    LiveVariables.Clear();
-    for (const SlotVariable& variable : contents.variables) LiveVariables.Set(variable.name.c_str(), variable.value);
-    SnapshotVariables();
-    StartPage = contents.page;
-}
-
 // The atomic replace syncs the file and its folder before it answers true.
 bool WriteSlotBytes(const std::string& path, std::string_view bytes) {
     std::string error;
@@ -85,7 +62,11 @@ std::string SlotFilePath(int fileNumber) {
     return path;
 }
 
-int SaveSlotExists(int fileNumber) { return FileExists(SlotFilePath(fileNumber).c_str()); }
+// Whatever is there but a folder is a slot, readable or not: loading one that cannot be read says so.
+int SaveSlotExists(int fileNumber) {
+    const std::string path = SlotFilePath(fileNumber);
+    return platform::PathExists(path) && !platform::IsDirectory(path);
+}
 
 int ReadSlotHeader(int fileNumber, uint8_t* header) {
     if (ReadSlotBytes(fileNumber, 0, header, kSlotHeaderBytes)) return 1;
@@ -140,15 +121,14 @@ int WriteSaveFile(const std::string& path, const char* comment) {
 int SaveToSlot(int fileNumber, const char* comment) { return WriteSaveFile(SlotFilePath(fileNumber), comment); }
 
 bool LoadSaveSlot(int fileNumber) {
-    std::optional<std::vector<uint8_t>> bytes = ReadSlotFile(fileNumber);
-    if (!bytes) return false;
-    std::optional<SlotContents> contents = DecodeSlotFile(*bytes);
+    if (!SaveSlotExists(fileNumber)) return false;
+    std::optional<SlotContents> contents = ReadSlotContents(fileNumber);
     if (!contents) {
         DebugPrint("LoadSaveSlot: file %d is damaged\n", fileNumber);
-        ErrorBox(MainWindow, "ロード", "%d番のデータは壊れているため、ロードできません。", fileNumber);
+        ShowSlotDamagedBox(fileNumber);
         return false;
     }
-    ApplyContents(*contents);
+    RestoreContents(*contents);
     return true;
 }
 

@@ -36,7 +36,7 @@ struct SlotHeader {
 // "save/save%02d.dat" of the file number.
 std::string SlotFilePath(int fileNumber);
 
-// Non-zero when the slot file exists.
+// Non-zero when something other than a folder has the slot file's name (it may not be readable).
 int SaveSlotExists(int fileNumber);
 // The first kSlotHeaderBytes of the file into header; 0 when it cannot be read, else 1.
 int ReadSlotHeader(int fileNumber, uint8_t* header);
@@ -59,8 +59,9 @@ int WriteSaveFile(const std::string& path, const char* comment);
 int SaveToSlot(int fileNumber, const char* comment);
 // Reads and checks the whole slot file, then fills ScreenState, the backlog (emptied), the live variables
 // and their page-start copy and StartPage. false, with nothing changed, when the file is missing or
-// (after a message box) when it is damaged.
+// (after a message box) when it cannot be read or is damaged.
 bool LoadSaveSlot(int fileNumber);
+
 // Writes "save/quick.dat", then moves the ring 91..98 up by one (99 goes) and the new file into 91.
 // 1 on success; 0 when nothing was saved.
 int QuickSave();

@@ -1,5 +1,7 @@
 #include "screens/system_data.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -8,6 +10,7 @@
 #include "archive/archive.h"
 #include "base/byte_order.h"
 #include "base/misc.h"
+#include "platform/file.h"
 #include "platform/files.h"
 #include "screens/config_document.h"
 #include "xml/xml_node.h"
@@ -21,6 +24,7 @@ constexpr size_t kFamilyNameOffset = 4;
 constexpr size_t kGivenNameOffset = kFamilyNameOffset + kNameFieldBytes;
 constexpr size_t kReadPagesOffset = kGivenNameOffset + kNameFieldBytes;
 static_assert(kReadPagesOffset + kReadPageBitmapBytes == kSystemDataBytes);
+constexpr int kDamagedNameTries = 100;
 
 void AppendNames(std::string& out, const SeenSceneList& names) {
     for (const std::string& name : names.Names()) {
@@ -52,6 +56,47 @@ void CopyName(char* field, const std::string& value) {
     size_t length = std::min(value.size(), kNameFieldBytes - 1);
     std::memcpy(field, value.data(), length);
     field[length] = '\0';
+}
+
+// The whole file, or nullopt with the reason why it cannot be system data.
+std::optional<std::vector<uint8_t>> ReadSystemFile(std::string* why) {
+    std::unique_ptr<platform::File> file = platform::File::Open(kSystemDataFile, platform::File::Mode::ReadExisting);
+    uint64_t size = 0;
+    if (!file || !file->Size(&size)) {
+        *why = "it is not a file that can be read";
+        return std::nullopt;
+    }
+    if (size > kSystemDataMaxBytes) {
+        *why = "it is larger than system data can be";
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) {
+        *why = "it could not be read to its end";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Moves the file aside under a name no earlier damaged file has, so that nothing ever writes over it.
+// false when it could not be moved: then it must not be written either.
+bool KeepDamagedFile(const std::string& why) {
+    for (int n = 1; n <= kDamagedNameTries; ++n) {
+        char kept[48];
+        std::snprintf(kept, sizeof kept, n > 1 ? "%s.damaged.%d" : "%s.damaged", kSystemDataFile, n);
+        if (!platform::RenameNoReplace(kSystemDataFile, kept)) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        ErrorLine("%s is damaged (%s): it was kept as %s and the game starts with fresh system data\n", kSystemDataFile,
+                  why.c_str(), kept);
+        return true;
+    }
+    ErrorLine(
+        "%s is damaged (%s) and could not be moved aside: the game starts with fresh system data and "
+        "leaves the file as it is\n",
+        kSystemDataFile, why.c_str());
+    return false;
 }
 
 }  // namespace
@@ -100,20 +145,22 @@ void DecodeSystemData(const uint8_t* bytes, size_t size, SystemDataRecord& recor
     if (at < size) ReadNames(bytes, size, at, pictures);
 }
 
-void ReadSystemData(SeenSceneList& scenes, SeenPictureList& pictures) {
-    if (!FileExists(kSystemDataFile)) {
+bool ReadSystemData(SeenSceneList& scenes, SeenPictureList& pictures) {
+    if (!platform::PathExists(kSystemDataFile)) {
         WriteSystemData(scenes, pictures);
-        return;
+        return true;
     }
-    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(kSystemDataFile);
-    if (!bytes) return;
+    std::string why;
+    std::optional<std::vector<uint8_t>> bytes = ReadSystemFile(&why);
+    if (!bytes) return KeepDamagedFile(why);
     DecodeSystemData(bytes->data(), bytes->size(), SystemData, scenes, pictures);
+    return true;
 }
 
 bool WriteSystemData(const SeenSceneList& scenes, const SeenPictureList& pictures) {
     std::string error;
     if (platform::WriteFileAtomic(kSystemDataFile, EncodeSystemData(SystemData, scenes, pictures), &error)) return true;
-    DebugPrint("WriteSystemData: %.100s\n", error.c_str());
+    ErrorLine("%s was not written: %.200s\n", kSystemDataFile, error.c_str());
     return false;
 }
 

@@ -20,6 +20,8 @@ extern SystemDataRecord SystemData;
 
 inline constexpr size_t kSystemDataBytes = 2180;  // the record as the file holds it
 inline constexpr size_t kSeenNameMaxBytes = 31;   // longer names in the file are cut
+// Far above what any title's seen lists come to; a larger file is damaged.
+inline constexpr size_t kSystemDataMaxBytes = 8u << 20;
 inline constexpr const char kSystemDataFile[] = "save00.dat";
 
 // Slot -1 and every page unread; the names stay.
@@ -29,9 +31,12 @@ void ResetSystemData();
 void ReadConfigNames();
 
 // Reads "save00.dat" of the working folder into SystemData and appends its names to the two lists;
-// a short file leaves the rest as it was. A missing file is written with the current values.
-void ReadSystemData(SeenSceneList& scenes, SeenPictureList& pictures);
-// Replaces "save00.dat" atomically; false (with a debug line) when it could not be written, and the
+// a short file leaves the rest as it was. A missing file is written with the current values. A file
+// that cannot be read, is not a regular file or is larger than kSystemDataMaxBytes is moved aside to
+// "save00.dat.damaged" (".damaged.2" and on when that exists) with one line on stderr, and SystemData
+// keeps its values. Answers false when such a file could not be moved: it must then not be written over.
+bool ReadSystemData(SeenSceneList& scenes, SeenPictureList& pictures);
+// Replaces "save00.dat" atomically; false (with a line on stderr) when it could not be written, and the
 // previous file is then intact.
 bool WriteSystemData(const SeenSceneList& scenes, const SeenPictureList& pictures);
 // Empties the scene list and makes room for 256 names.

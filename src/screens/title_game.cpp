@@ -23,8 +23,8 @@
 #include "resources/menu_resources.h"
 #include "screens/debug_dialogs.h"
 #include "screens/save_load_dialog.h"
-#include "screens/save_slots.h"
 #include "screens/settings_dialogs.h"
+#include "screens/slot_load.h"
 #include "screens/system_data.h"
 #include "script/script_services.h"
 #include "sound/sound.h"
@@ -129,11 +129,9 @@ bool TitleGame::RunCommand(uint32_t command) {
             if (ShowSaveLoadDialog(kSaveMode) != -1) ShowNoticeBanner("セーブしました", 2000);
             return true;
         case CMD_LOAD: {
+            // A slot that will not resume shows its box, and the game goes on where it was.
             int slot = ShowSaveLoadDialog(kLoadMode);
-            if (slot != -1) {
-                SetLoadSlot(slot);
-                MenuRequest = 2;
-            }
+            if (slot != -1 && PrepareLoad(slot)) MenuRequest = 2;
             return true;
         }
         case CMD_GO_BACK:

@@ -12,6 +12,7 @@
 #include "screens/menu_buttons.h"
 #include "screens/save_load_dialog.h"
 #include "screens/settings_dialogs.h"
+#include "screens/slot_load.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
 #include "sound/sound.h"
@@ -111,8 +112,9 @@ int32_t Act(TitleScreen& screen, int32_t button) {
             SkipPrologue = GameCleared() && AskYesNo("プロローグをスキップしますか？") ? 1 : 0;
             return 1;
         case kLoad: {
+            // A slot that will not resume shows its box over the title, which stays.
             const int slot = ShowSaveLoadDialog(kLoadMode);
-            return slot == -1 ? -2 : slot + 2;
+            return slot == -1 || !PrepareLoad(slot) ? -2 : slot + 2;
         }
         case kSettings:
             // The settings buttons are drawn over the title picture, which stays.

@@ -78,13 +78,15 @@ ScriptNode* TextScript::JumpTarget(const char* label) {
     RaiseScriptError2(0, "ラベルが見つかりません。[%s]", label ? label : "");
 }
 
+ScriptNode* TextScript::NodeAfterPage(int32_t page) const {
+    for (ScriptNode* node = FirstNode(); node; node = node->NextNode())
+        if (node->Is(ScriptNodeKind::PAGE_BREAK) && node->page == page) return node->NextNode();
+    return nullptr;
+}
+
 ScriptNode* TextScript::StartNode(int32_t page) {
     if (page == -1) return FirstNode();
-    for (ScriptNode* node = FirstNode(); node; node = node->NextNode()) {
-        if (!node->Is(ScriptNodeKind::PAGE_BREAK) || node->page != page) continue;
-        if (!node->NextNode()) break;
-        return node->NextNode();
-    }
+    if (ScriptNode* node = NodeAfterPage(page)) return node;
     RaiseScriptError2(page, "再開できるページが見つかりません");
 }
 

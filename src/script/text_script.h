@@ -54,9 +54,13 @@ public:
     ItemList& BranchDefaults() { return branchDefaults_; }
     ItemList& BranchRecords() { return branchRecords_; }
 
+    // A run can start at page: -1, or a page break that some node follows.
+    bool CanStartAt(int32_t page) const { return page == -1 || NodeAfterPage(page); }
+
 private:
     // The node a run at page starts with; raises ScriptError2 {page} when there is none.
     ScriptNode* StartNode(int32_t page);
+    ScriptNode* NodeAfterPage(int32_t page) const;
     void NumberPages();
 
     std::string fileName_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/input.h"
 #include "app/menu_request.h"
@@ -19,11 +20,14 @@
 #include "dxdraw/surfaces.h"
 #include "page_wait_fixture.h"
 #include "platform/input_device.h"
+#include "platform/message_box.h"
 #include "presentation/backlog.h"
 #include "presentation/commands.h"
 #include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "presentation/text_layer.h"
+#include "screens/save_slots.h"
+#include "screens/slot_load.h"
 #include "screens/system_data.h"
 #include "script/presentation_state.h"
 #include "script/script_error.h"
@@ -402,7 +406,24 @@ TEST_F(PageEndWait, QuickLoadAsksAndLoadsTheNewestQuickSave) {
     EXPECT_EQ(result, separator->NextNode());
 
     std::filesystem::create_directories("save");
+    RunningScript = script.get();
+    // A damaged newest quick save: its box, and the page waits on as before.
     std::ofstream("save/save93.dat") << "x";
+    LoadSlotIndex = 5;
+    TextShown = 1;
+    pressQuickLoadThen(frames, 320);
+    {
+        platform::MessageBoxRecorder boxes;
+        Wait();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "93番のデータは壊れているため、ロードできません。");
+    }
+    EXPECT_EQ(MenuRequest, 0);
+    EXPECT_EQ(result, separator->NextNode());
+    EXPECT_EQ(LoadSlotIndex, 5);
+
+    CurrentPage = 1;
+    ASSERT_EQ(SaveToSlot(93, ""), 1);
     TextShown = 1;
     pressQuickLoadThen(frames, 420);  // no
     Wait();
@@ -416,7 +437,11 @@ TEST_F(PageEndWait, QuickLoadAsksAndLoadsTheNewestQuickSave) {
     } catch (const ScriptException& e) {
         EXPECT_EQ(e.code, 1);
     }
+    RunningScript = nullptr;
     EXPECT_EQ(LoadSlotIndex, 92);
+    std::optional<SlotContents> prepared = TakePreparedLoad(92);
+    ASSERT_TRUE(prepared.has_value()) << "the checked slot is kept for the next run";
+    EXPECT_EQ(prepared->page, 1);
     EXPECT_EQ(PanelExtras(), 0) << "the cursor went with the exception";
     EXPECT_EQ(ExtraScreenChildren(), 0);
 }
@@ -446,6 +471,17 @@ TEST_F(PageEndWait, QuickSaveShowsTheBannerForTwoSecondsAndNotInAReplay) {
     EXPECT_EQ(bannerFrames, 0);
     EXPECT_FALSE(std::filesystem::exists("save/save92.dat"));
     ReplayMode = 0;
+
+    // A save that fails says so for as long ("セーブできませんでした。").
+    std::filesystem::remove_all("save");
+    std::ofstream("save") << "not a folder";
+    TextShown = 1;
+    bannerFrames = bannerExtras = 0;
+    Wait();
+    EXPECT_EQ(bannerExtras, 2);
+    EXPECT_GE(bannerFrames, 199);
+    EXPECT_LE(bannerFrames, 205);
+    std::filesystem::remove("save");
 }
 
 TEST_F(PageEndWait, MenuRequestDuringTheWaitLeavesNothingBehind) {

@@ -362,10 +362,6 @@ TEST_F(SaveSlots, DamagedFilesLeaveTheGameAsItWasWithAMessage) {
         {"state name going up", SlotFile(records5(2, "../../x"), {}, {})},
         {"state name with a space", SlotFile(records5(1, "A B"), {}, {})},
         {"text without NUL", Bytes(valid.begin(), valid.begin() + texts + 4)},
-        {"variable name with a slash", SlotFile(records5(0, ""), {}, {{"A/B", 1}})},
-        {"variable name going up", SlotFile(records5(0, ""), {}, {{"..", 1}})},
-        {"variable name of 31 bytes", SlotFile(records5(0, ""), {}, {{std::string(31, 'V'), 1}})},
-        {"variable name of a lead byte", SlotFile(records5(0, ""), {}, {{"\x82\xA0", 1}})},
         {"variable value cut", Bytes(valid.begin(), valid.begin() + vars + 4)},
         {"variables past any slot's size", hugeFile},
     };
@@ -380,9 +376,33 @@ TEST_F(SaveSlots, DamagedFilesLeaveTheGameAsItWasWithAMessage) {
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].caption, "ロード");
     }
-    // A name of 30 bytes is the longest that loads.
+    // A state name of 30 bytes is the longest that loads.
     WriteFile("save/save20.dat", SlotFile(records5(2, std::string(30, 'G')), {}, {{std::string(30, 'V'), 1}}));
     EXPECT_TRUE(LoadSaveSlot(20));
+}
+
+// Variable names are table keys, never paths: any bytes but NUL load, cut at 127 bytes.
+TEST_F(SaveSlots, AnyVariableNameLoads) {
+    struct Case {
+        std::string stored;
+        std::string loaded;
+    };
+    const Case cases[] = {
+        {"A/B", "A/B"},
+        {"..", ".."},
+        {"\x82\xA0", "\x82\xA0"},
+        {"a b", "a b"},
+        {std::string(127, 'V'), std::string(127, 'V')},
+        {std::string(200, 'W'), std::string(127, 'W')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteFile("save/save21.dat", SlotFile({{0, ""}, {0, ""}, {0, ""}, {0, ""}, {0, ""}}, {}, {{c.stored, 7}}));
+        ASSERT_TRUE(LoadSaveSlot(21));
+        ASSERT_EQ(LiveVariables.Size(), 1u);
+        ASSERT_NE(LiveVariables.Find(0, c.loaded.c_str()), nullptr);
+        EXPECT_EQ(LiveVariables.Find(0, c.loaded.c_str())->value.number, 7);
+    }
 }
 
 TEST_F(SaveSlots, MissingFileLoadsNothingAndAsksNothing) {
@@ -394,11 +414,48 @@ TEST_F(SaveSlots, MissingFileLoadsNothingAndAsksNothing) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Every variable is written with its whole name, whatever made it (a script, or the debug window's
+// change); only a screen state that names no picture or cue a script could write is refused.
 TEST_F(SaveSlots, StateThatCouldNotLoadAgainIsNotSaved) {
     SetUpGame();
-    VariableSnapshot.Set(std::string(31, 'L').c_str(), 1);
-    EXPECT_EQ(SaveToSlot(1, ""), 0);
-    EXPECT_FALSE(Exists("save/save01.dat"));
+    VariableSnapshot.Set("KAKARI_AFFECTION_POINTS_ROUTE12", 1);
+    VariableSnapshot.Set("変数 a/b", 2);
+    ASSERT_EQ(SaveToSlot(1, ""), 1);
+    SetUpOtherState();
+    ASSERT_TRUE(LoadSaveSlot(1));
+    ASSERT_NE(LiveVariables.Find(0, "KAKARI_AFFECTION_POINTS_ROUTE12"), nullptr);
+    EXPECT_EQ(LiveVariables.Find(0, "KAKARI_AFFECTION_POINTS_ROUTE12")->value.number, 1);
+    ASSERT_NE(LiveVariables.Find(0, "変数 a/b"), nullptr);
+    EXPECT_EQ(LiveVariables.Find(0, "変数 a/b")->value.number, 2);
+
+    std::strcpy(ScreenState.music.name, "../up");
+    ScreenState.music.state = 1;
+    EXPECT_EQ(SaveToSlot(2, ""), 0);
+    EXPECT_FALSE(Exists("save/save02.dat"));
+}
+
+// Names of 31, 127 and 200 bytes through a save and its load: the last is cut to its first 127.
+TEST_F(SaveSlots, LongVariableNamesSaveWholeAndLoadCut) {
+    struct Case {
+        size_t length;
+        size_t loaded;
+    };
+    for (const Case& c : {Case{31, 31}, Case{127, 127}, Case{200, 127}}) {
+        SCOPED_TRACE(c.length);
+        SetUpGame();
+        const std::string name(c.length, 'N');
+        VariableSnapshot.Set(name.c_str(), 12);
+        ASSERT_EQ(SaveToSlot(1, ""), 1);
+        const Bytes file = FileBytes("save/save01.dat");
+        EXPECT_NE(std::search(file.begin(), file.end(), name.begin(), name.end()), file.end()) << "the whole name";
+        SetUpOtherState();
+        ASSERT_TRUE(LoadSaveSlot(1));
+        const std::string loaded(c.loaded, 'N');
+        ASSERT_NE(LiveVariables.Find(0, loaded.c_str()), nullptr);
+        EXPECT_EQ(LiveVariables.Find(0, loaded.c_str())->value.number, 12);
+        EXPECT_EQ(LiveVariables.Size(), 3u);
+        VariableSnapshot.Clear();
+    }
 }
 
 TEST_F(SaveSlots, DeleteAndExists) {
