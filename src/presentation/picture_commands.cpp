@@ -105,15 +105,12 @@ public:
     FlashLayer() : layer_(new LayerNode(ScreenWidth, ScreenHeight)) {
         layer_->Hide();
         layer_->GetSurface32()->Fill(nullptr, kWhite, kOpaque);
-        MainScreen->AddChild(layer_);
+        MainScreen->AddChild(layer_.get());
     }
-    ~FlashLayer() { layer_->Release(); }
-    FlashLayer(const FlashLayer&) = delete;
-    FlashLayer& operator=(const FlashLayer&) = delete;
     LayerNode& Layer() { return *layer_; }
 
 private:
-    LayerNode* layer_;
+    NodePtr<LayerNode> layer_;
 };
 
 const char* CodeOf(const ScriptNode& node) { return node.Argument(0) ? node.Argument(0) : ""; }

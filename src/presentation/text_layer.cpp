@@ -88,7 +88,7 @@ private:
 
 struct ClickWait {
     int32_t frame = 0;
-    SpriteNode* cursor = nullptr;
+    NodePtr<SpriteNode> cursor;
     SpriteCel cels[4];
     int32_t voiceWasPlaying = 0;
     int32_t channel = -1;
@@ -248,10 +248,10 @@ ACT* TextLayer::MakeClickWait(int32_t kind, int32_t channel) {
     ACT* act = MakeACT(ClickWaitProc, wait.get());
     act->work = wait.release();
     auto* w = static_cast<ClickWait*>(act->work);
-    w->cursor = new SpriteNode(SystemPicture, &w->cels[0], BlendFlags(OpCopy, AlphaCopy, BLEND_SRC_ALPHA));
+    w->cursor.reset(new SpriteNode(SystemPicture, &w->cels[0], BlendFlags(OpCopy, AlphaCopy, BLEND_SRC_ALPHA)));
     w->cursor->SetPosition(position_[0] + static_cast<float>(GetWidth()),
                            position_[1] + static_cast<float>(GetHeight()));
-    if (Parent()) Parent()->AddChild(w->cursor);
+    if (Parent()) Parent()->AddChild(w->cursor.get());
     return act;
 }
 
@@ -271,7 +271,6 @@ int ClickWaitProc(ACT* act, int message, intptr_t, intptr_t) {
             return w ? static_cast<int>(w->inputBits) : 0;
         case ACT_DESTROY:
             if (w) {
-                if (w->cursor) w->cursor->Destroy();
                 delete w;
                 act->work = nullptr;
             }
