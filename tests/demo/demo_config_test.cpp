@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <set>
 
 #include "demo_title.h"
@@ -18,10 +17,8 @@ std::string Attribute(const XmlNode* node, const char* name) {
 
 std::set<std::string> ScriptWords(const std::string& command) {
     std::set<std::string> words;
-    std::string script = ScriptText("_start.txt");
-    std::regex line("^\\." + command + " (\\w+)$", std::regex::multiline);
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), line); it != std::sregex_iterator(); ++it)
-        words.insert((*it)[1]);
+    for (const CommandWord& c : CommandWords(ScriptText("_start.txt")))
+        if (c.head == "." + command) words.insert(c.word);
     return words;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 
 #include "demo_title.h"
@@ -163,10 +162,9 @@ struct Codes {
 };
 Codes ScriptCodes() {
     Codes c;
-    std::string script = ScriptText("_start.txt");
-    std::regex command(R"(^\.(GRP|CHR|CHL) (\w+)$)", std::regex::icase | std::regex::multiline);
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), command); it != std::sregex_iterator(); ++it) {
-        std::string kind = (*it)[1], code = (*it)[2];
+    for (const CommandWord& command : CommandWords(ScriptText("_start.txt"))) {
+        std::string kind = command.head.substr(1), code = command.word;
+        if (command.head[0] != '.') continue;
         for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         if (kind == "GRP" && code != "BLACK" && code != "WHITE") c.grp.insert(code);
         if (kind == "CHR") c.chr.insert(code);

@@ -3,7 +3,6 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
-#include <regex>
 #include <set>
 
 #include "demo_title.h"
@@ -75,12 +74,11 @@ TEST(DemoSounds, EffectsIncludeTheTestSoundAndAShortLoop) {
     ArchiveHandle sound = OpenPack("sound");
     ASSERT_TRUE(sound);
     ASSERT_TRUE(Cue(sound.get(), "se/INS02"));
-    std::string script = ScriptText("_start.txt");
-    std::regex looping(R"(^\.S[12]B (\w+)$)", std::regex::multiline);
     bool shortLoop = false;
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), looping); it != std::sregex_iterator(); ++it) {
-        std::optional<OggInfo> info = Cue(sound.get(), "se/" + std::string((*it)[1]));
-        ASSERT_TRUE(info) << (*it)[1];
+    for (const CommandWord& c : CommandWords(ScriptText("_start.txt"))) {
+        if (c.head != ".S1B" && c.head != ".S2B") continue;
+        std::optional<OggInfo> info = Cue(sound.get(), "se/" + c.word);
+        ASSERT_TRUE(info) << c.word;
         if (info->seconds < 2.0) shortLoop = true;
     }
     EXPECT_TRUE(shortLoop) << "a looping effect shorter than two seconds";
@@ -92,10 +90,9 @@ TEST(DemoSounds, LoopingCuesLastWholeBlocks) {
     ArchiveHandle sound = OpenPack("sound");
     ASSERT_TRUE(sound);
     std::set<std::string> loops = {"bgm/BGM01", "bgm/BGM02", "bgm/BGM03", "bgm/BGM04"};
-    std::string script = ScriptText("_start.txt");
-    std::regex looping(R"(^\.(WAV|S[12]B) (\w+)$)", std::regex::multiline);
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), looping); it != std::sregex_iterator(); ++it)
-        if ((*it)[2] != "00") loops.insert(((*it)[1] == "WAV" ? "bgm/" : "se/") + std::string((*it)[2]));
+    for (const CommandWord& c : CommandWords(ScriptText("_start.txt")))
+        if ((c.head == ".WAV" || c.head == ".S1B" || c.head == ".S2B") && c.word != "00")
+            loops.insert((c.head == ".WAV" ? "bgm/" : "se/") + c.word);
     EXPECT_GE(loops.size(), 6u);
     for (const std::string& name : loops) {
         std::optional<OggInfo> info = Cue(sound.get(), name);
@@ -108,10 +105,14 @@ TEST(DemoSounds, EveryCueOfTheScriptExists) {
     ArchiveHandle sound = OpenPack("sound");
     ASSERT_TRUE(sound);
     std::string script = ScriptText("_start.txt");
-    std::regex cue(R"(^(?:\.(WAV|VOI|S1A|S1B|S2A|S2B) |(@))(\w+)$)", std::regex::multiline);
+    std::vector<std::pair<std::string, std::string>> cues;  // kind and name
+    const std::set<std::string> kinds = {".WAV", ".VOI", ".S1A", ".S1B", ".S2A", ".S2B"};
+    for (const CommandWord& c : CommandWords(script))
+        if (kinds.count(c.head)) cues.emplace_back(c.head.substr(1), c.word);
+    for (const std::string& line : Lines(script))
+        if (line.size() > 1 && line[0] == '@' && IsWord(line.substr(1))) cues.emplace_back("VOI", line.substr(1));
     int voices = 0;
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), cue); it != std::sregex_iterator(); ++it) {
-        std::string kind = (*it)[1].matched ? std::string((*it)[1]) : "VOI", name = (*it)[3];
+    for (const auto& [kind, name] : cues) {
         if (name == "00") continue;
         std::string folder = kind == "WAV" ? "bgm/" : kind == "VOI" ? "voice/" : "se/";
         voices += folder == "voice/";

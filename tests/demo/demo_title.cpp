@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "dxdraw/picture_decoders.h"
 #include "dxdraw/surfaces.h"
@@ -47,6 +49,31 @@ std::string ScriptText(const std::string& name) {
     std::string out;
     for (char c : utf8)
         if (c != '\r') out += c;
+    return out;
+}
+
+bool IsWord(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<CommandWord> CommandWords(const std::string& script) {
+    std::vector<CommandWord> out;
+    for (const std::string& line : Lines(script)) {
+        size_t blank = line.find(' ');
+        if (blank == std::string::npos || blank == 0) continue;
+        std::string_view word = std::string_view(line).substr(blank + 1);
+        if (IsWord(word)) out.push_back({line.substr(0, blank), std::string(word)});
+    }
     return out;
 }
 

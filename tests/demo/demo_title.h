@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/archive.h"
@@ -21,6 +22,15 @@ ArchiveHandle OpenPack(const std::string& pack);
 std::vector<uint8_t> Entry(Archive* archive, const std::string& name);
 // The start script, iv.txt or config.xml from the script pack, as UTF-8 with LF line ends.
 std::string ScriptText(const std::string& name);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// The lines of a script of the form "HEAD WORD" (a WORD of ASCII letters, digits and '_'), split there.
+struct CommandWord {
+    std::string head, word;
+};
+std::vector<CommandWord> CommandWords(const std::string& script);
+// Whether the text is one WORD as above.
+bool IsWord(std::string_view text);
 
 // Runs a program of the build (argv[0] under bin/) with the arguments; its exit code, -1 when it did not
 // end normally. Standard output goes to out when given.
