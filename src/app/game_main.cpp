@@ -111,9 +111,18 @@ int GameApp::RunApplication() {
     config.menu = &g_mainMenu;
     config.accelerators = &g_accelerators;
     std::string error;
-    bool created = Create(config, &error);
+    bool noDisplay = false;
+    bool created = Create(config, &error, &noDisplay);
     fontConfiguration.join();
     DefaultTextFont = platform::Font::Open("ＭＳ ゴシック", 16);
+    if (noDisplay) {
+        // No box can show without a display: this line is what the user sees.
+        std::fprintf(stderr,
+                     "orventis: the display could not be opened (%s). Set DISPLAY to an X display or "
+                     "WAYLAND_DISPLAY to a Wayland one; to run without a window, set SDL_VIDEODRIVER=dummy.\n",
+                     error.c_str());
+        return 1;
+    }
     if (!created) {
         // The platform check in place of the library version probe; what failed is always said.
         std::fprintf(stderr, "orventis: %s\n", error.c_str());

@@ -32,8 +32,8 @@ Window::~Window() { Destroy(); }
 
 intptr_t Window::HandleMessage(const platform::WindowMessage&) { return 0; }
 
-bool Window::Create(const platform::WindowConfig& config, std::string* error) {
-    handle_ = platform::Window::Create(config, error);
+bool Window::Create(const platform::WindowConfig& config, std::string* error, bool* noDisplay) {
+    handle_ = platform::Window::Create(config, error, noDisplay);
     if (!handle_) return false;
     OnCreate();
     return true;

@@ -17,8 +17,9 @@ public:
     // The base does the default processing, which is nothing; answers 0.
     virtual intptr_t HandleMessage(const platform::WindowMessage& message);
 
-    // Creates the platform window; false with an error when it cannot be made.
-    bool Create(const platform::WindowConfig& config, std::string* error);
+    // Creates the platform window; false with an error when it cannot be made (noDisplay: because no
+    // display could be opened).
+    bool Create(const platform::WindowConfig& config, std::string* error, bool* noDisplay = nullptr);
     // Destroys the platform window.
     void Destroy();
     platform::Window* Handle() const { return handle_.get(); }

@@ -41,8 +41,9 @@ struct WindowConfig {
 // Dear ImGui, the message pump, keyboard and mouse, and the playback driver's input when one runs.
 class Window {
 public:
-    // Null and an explanation when SDL video cannot start or no renderer can be made.
-    static std::unique_ptr<Window> Create(const WindowConfig& config, std::string* error);
+    // Null and an explanation when SDL video cannot start or no renderer can be made; noDisplay tells
+    // the first (no display could be opened) from the second.
+    static std::unique_ptr<Window> Create(const WindowConfig& config, std::string* error, bool* noDisplay = nullptr);
     virtual ~Window() = default;
 
     // Next message of the current pass; false when the queue is empty (the next call starts a new pass,

@@ -102,14 +102,17 @@ public:
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool Init(const WindowConfig& config, std::string* error) {
+    bool Init(const WindowConfig& config, std::string* error, bool* noDisplay) {
         menu_ = config.menu;
         accelerators_ = config.accelerators;
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        if (!StartVideo(error)) return false;
+        if (!StartVideo(error)) {
+            if (noDisplay) *noDisplay = true;
+            return false;
+        }
         videoStarted_ = true;
         eventWait_ = !DriverWithoutScreen(SDL_GetCurrentVideoDriver());
         menuAttached_ = menu_ != nullptr;
@@ -474,12 +477,14 @@ private:
             if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers.emplace_back("wayland", w);
         }
         if (drivers.empty()) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, "SDL video");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                return Fail(error, asked && *asked ? (std::string("SDL_VIDEODRIVER=") + asked).c_str() : "SDL video");
             const char* chosen = SDL_GetCurrentVideoDriver();
             bool unseen = DriverWithoutScreen(chosen);
             if (!unseen || (asked && *asked)) return true;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            if (error) *error = std::string("SDL video: no display to show the window on (SDL chose ") + chosen + ")";
+            if (error)
+                *error = std::string("no display is named, and SDL found only ") + chosen + ", which shows nothing";
             return false;
         }
         std::string failures;
@@ -489,7 +494,7 @@ private:
             failures +=
                 std::string(failures.empty() ? "" : "; ") + driver + " display '" + display + "': " + SDL_GetError();
         }
-        if (error) *error = "SDL video: cannot open the display (" + failures + ")";
+        if (error) *error = failures;
         return false;
     }
 
@@ -948,9 +953,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* error) {
+std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* error, bool* noDisplay) {
     auto window = std::make_unique<SdlWindow>();
-    if (!window->Init(config, error)) return nullptr;
+    if (noDisplay) *noDisplay = false;
+    if (!window->Init(config, error, noDisplay)) return nullptr;
     return window;
 }
 

@@ -208,8 +208,9 @@ TEST(Program, WithoutAnAudioDeviceRunsSilently) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
-// A display that cannot be opened ends the start with what failed, whether the driver was asked for
-// or left to SDL (which would fall back to a driver that shows nothing).
+// A display that cannot be opened ends the start with what failed and how to give one, whether the
+// driver was asked for or left to SDL (which would fall back to a driver that shows nothing); no box
+// can show, and none speaks of a graphics library to install.
 TEST(Program, DisplayThatCannotBeOpenedEndsWithAMessage) {
     ProgramFolder folder(true);
     // Trying a real video driver leaves SDL's D-Bus connection open until the process ends: the
@@ -219,10 +220,18 @@ TEST(Program, DisplayThatCannotBeOpenedEndsWithAMessage) {
         folder.SetVideoDriver(driver);
         RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
         EXPECT_EQ(run.exitCode, 1) << driver << run.err;
-        EXPECT_NE(run.err.find("orventis: SDL video: "), std::string::npos) << driver << run.err;
+        EXPECT_NE(run.err.find("orventis: the display could not be opened ("), std::string::npos) << driver << run.err;
+        EXPECT_NE(run.err.find("Set DISPLAY to an X display or WAYLAND_DISPLAY to a Wayland one; to run without a "
+                               "window, set SDL_VIDEODRIVER=dummy.\n"),
+                  std::string::npos)
+            << driver << run.err;
+        EXPECT_EQ(run.err.find("DirectX"), std::string::npos) << driver << run.err;
     }
     RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n");
-    EXPECT_NE(run.err.find("display ':9999'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(x11 display ':9999': "), std::string::npos) << run.err;
+    folder.SetVideoDriver("x11");
+    RunResult asked = folder.Start("clock virtual 16\nat 3 key down F12\n");
+    EXPECT_NE(asked.err.find("(SDL_VIDEODRIVER=x11: "), std::string::npos) << asked.err;
 }
 
 TEST(Program, DataFolderChoice) {
