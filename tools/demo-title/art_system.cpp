@@ -29,13 +29,18 @@ void Cursors(Canvas& c) {
 
 // Drawn in white and light greys: the game ANDs it with the player's colour, and greys that keep
 // the high bits tint evenly.
+// The panel buttons (window x 752 to 800, y 40 to 160) sit in a pocket inside the frame's right edge.
 void MessageFrame(Canvas& c) {
     const float y0 = 40;
-    c.Fill(RoundRect(4, y0 + 6, 796, y0 + 198, 16), Rgb(0xc0c0c0), 1.5f, 0.9f);
-    c.Fill(RoundRect(6, y0 + 8, 794, y0 + 196, 14),
+    c.Fill(RoundRect(1, y0 + 6, 799, y0 + 198, 16), Rgb(0xc0c0c0), 1.5f, 0.9f);
+    c.Fill(RoundRect(3, y0 + 8, 797, y0 + 196, 14),
            Linear(0, y0 + 8, 0, y0 + 196, {{0, Rgb(0xffffff)}, {0.35f, Rgb(0xf0f0f0)}, {1, Rgb(0xd8d8d8)}}));
-    c.Fill(Subtract(RoundRect(12, y0 + 14, 788, y0 + 190, 10), RoundRect(14, y0 + 16, 786, y0 + 188, 9)),
+    Shape pocket = RoundRect(748, y0 + 37, 795, y0 + 161, 8);
+    c.Fill(Subtract(Subtract(RoundRect(10, y0 + 14, 790, y0 + 190, 10), RoundRect(12, y0 + 16, 788, y0 + 188, 9)),
+                    RoundRect(745, y0 + 34, 800, y0 + 164, 10)),
            Rgb(0xffffff));
+    c.Fill(pocket, Rgb(0xd0d0d0), 1.5f);
+    c.Fill(Subtract(pocket, RoundRect(749.5f, y0 + 38.5f, 793.5f, y0 + 159.5f, 7)), Rgb(0xffffff));
     c.Fill(Segment(40, y0 + 36, 700, y0 + 36, 0.7f), Rgb(0xe0e0e0));
     // small stars in the corners
     for (float x : {30.0f, 770.0f}) {
@@ -88,13 +93,13 @@ void PanelButtons(Canvas& c) {
     const char* labels[] = {"LOG", "SKIP", "AUTO", "Q.SAVE", "Q.LOAD"};
     for (int i = 0; i < 5; ++i) {
         float y = 288 + 24.0f * i;
-        c.Fill(RoundRect(753, y + 2, 799, y + 22, 7), Linear(0, y, 0, y + 24, {{0, Rgb(kViolet)}, {1, Rgb(kIndigo)}}));
-        c.Fill(Subtract(RoundRect(753, y + 2, 799, y + 22, 7), RoundRect(754.5f, y + 3.5f, 797.5f, y + 20.5f, 6)),
+        c.Fill(RoundRect(752, y + 2, 792, y + 22, 7), Linear(0, y, 0, y + 24, {{0, Rgb(kViolet)}, {1, Rgb(kIndigo)}}));
+        c.Fill(Subtract(RoundRect(752, y + 2, 792, y + 22, 7), RoundRect(753.5f, y + 3.5f, 790.5f, y + 20.5f, 6)),
                Rgb(kLavender));
         TextStyle style;
-        style.size = 11;
+        style.size = 10;
         style.fill = Solid(Rgb(0xffffff));
-        DrawTextIn(c, Gothic(), labels[i], {753, y + 2, 799, y + 22}, style);
+        DrawTextIn(c, Gothic(), labels[i], {752, y + 2, 792, y + 22}, style);
     }
 }
 
