@@ -156,6 +156,28 @@ TEST(DemoPictures, MessageFrameIsWhiteAndGrey) {
     EXPECT_EQ(coloured, 0);
 }
 
+// The panel buttons (cels at x 752 of rows 288 + 24i, shown at 752, 40 + 24i of the window) end left of
+// the frame's right edge on every row they cover, so the frame holds them.
+TEST(DemoPictures, TheMessageFrameHoldsThePanelButtons) {
+    ArchiveHandle system = OpenPack("system");
+    ASSERT_TRUE(system);
+    std::optional<Picture> p = LoadPicture(system.get(), "SYSTEM");
+    ASSERT_TRUE(p);
+    const auto rightmost = [&](int y, int from, auto visible) {
+        int last = -1;
+        for (int x = from; x < 800; ++x)
+            if (visible(p->Alpha(x, y))) last = x;
+        return last;
+    };
+    for (int i = 0; i < 5; ++i)
+        for (int dy = 0; dy < 24; ++dy) {
+            int button = rightmost(288 + 24 * i + dy, 752, [](uint8_t a) { return a > 0; });
+            if (button < 0) continue;
+            int frame = rightmost(40 + 40 + 24 * i + dy, 0, [](uint8_t a) { return a >= 128; });
+            EXPECT_LT(button + 2, frame) << "button " << i << ", row " << dy;
+        }
+}
+
 // Picture codes of GRP, CHR and CHL in the start script.
 struct Codes {
     std::set<std::string> grp, chr, chl;

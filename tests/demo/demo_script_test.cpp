@@ -172,6 +172,30 @@ TEST(DemoScript, StoryTextFitsTheMessageWindowAndChoicesTheirFrame) {
     EXPECT_GT(choices, 0);
 }
 
+// A line of story text, not a separator ("＃ ..."), a voice cue or a command.
+bool IsStoryText(const std::string& line) {
+    return !line.empty() && static_cast<unsigned char>(line[0]) >= 0x80 && line.rfind("＃", 0) != 0;
+}
+
+// A flash leaves the screen white: a background has to follow before the next text or choice, or they
+// show on plain white.
+TEST(DemoScript, APictureFollowsEveryFlash) {
+    int flashes = 0;
+    bool white = false;
+    for (const std::string& line : Lines(ScriptText("_start.txt"))) {
+        if (line.rfind(".FLS", 0) == 0) {
+            white = true;
+            ++flashes;
+        } else if (line.rfind(".GRP ", 0) == 0 || line.rfind(".CHR ", 0) == 0) {
+            white = false;  // a white one too: chosen, not left over
+        } else if (white && (line.rfind(".SEL ", 0) == 0 || IsStoryText(line))) {
+            ADD_FAILURE() << "shown on white after a flash: " << line;
+            white = false;
+        }
+    }
+    EXPECT_GE(flashes, 2);
+}
+
 // With the engine's own commands only (no presentation), the script and its branch table run through
 // without an error: every jump, random jump and branch-table look-up on the way resolves.
 TEST(DemoScript, RunsWithItsBranchTable) {
