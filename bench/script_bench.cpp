@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame.h"
 #include "script/script_variables.h"
 #include "script/text_script.h"
 
@@ -73,7 +74,7 @@ void BM_TearDownScript(benchmark::State& state) {
 BENCHMARK(BM_TearDownScript)->Arg(100)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 // Five commands per turn (page break, LAB, two PST, PJP): 2,000,000 turns are 10 million commands.
-void BM_RunBaseCommands10M(benchmark::State& state) {
+void RunBaseCommands10M(benchmark::State& state) {
     constexpr int64_t kTurns = 2000000;
     const std::string text =
         ".PST I = 0\n.PST J = 0\n\n.LAB LOOP\n.PST I + 1\n.PST J - 1\n.PJP I < " + std::to_string(kTurns) + " LOOP\n";
@@ -84,6 +85,17 @@ void BM_RunBaseCommands10M(benchmark::State& state) {
     VariableSnapshot.Clear();
     state.SetItemsProcessed(state.iterations() * kTurns * 5);
 }
+
+void BM_RunBaseCommands10M(benchmark::State& state) { RunBaseCommands10M(state); }
 BENCHMARK(BM_RunBaseCommands10M)->Unit(benchmark::kMillisecond);
+
+// The same with the game's hook, which takes a frame step (here without a window) every 16 ms: what
+// keeping the window alive costs a long loop.
+void BM_RunBaseCommands10MWithFrameHook(benchmark::State& state) {
+    SetRunLoopHook(RunDueFrame);
+    RunBaseCommands10M(state);
+    SetRunLoopHook(nullptr);
+}
+BENCHMARK(BM_RunBaseCommands10MWithFrameHook)->Unit(benchmark::kMillisecond);
 
 }  // namespace

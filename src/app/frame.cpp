@@ -35,6 +35,13 @@ struct FrameCounters {
     int64_t start;
 } g_counters;
 
+// When the last frame began, and the run loop's steps since.
+uint32_t g_frameStart = 0;
+uint32_t g_stepsSinceFrame = 0;
+
+constexpr uint32_t kFrameMs = 16;
+constexpr uint32_t kStepsPerClockRead = 64;  // a step of the engine's own commands takes some 10 ns
+
 [[noreturn]] void ThrowQuit(int32_t line) { RaiseError("main", line, 1, "Quit"); }
 
 }  // namespace
@@ -63,6 +70,8 @@ int32_t AutoFrameSkipReload(uint32_t drawStart, uint32_t drawEnd) {
 }
 
 int RunFrame() {
+    g_frameStart = platform::TickCount();
+    g_stepsSinceFrame = 0;
     PaintContext context;
     context.display = platform::ActiveDisplay();
     platform::BeginFrame();
@@ -93,6 +102,13 @@ int RunFrame() {
     TickRootACTs(4, 4);
     TickRootACTs(5, 14);
     return TickRootACTs(15, 15);
+}
+
+void RunDueFrame() {
+    if (++g_stepsSinceFrame % kStepsPerClockRead != 0) return;
+    const bool due = platform::ActiveClockIsVirtual() ? g_stepsSinceFrame >= kVirtualFrameSteps
+                                                      : platform::TickCount() - g_frameStart >= kFrameMs;
+    if (due) WaitTick();
 }
 
 int ScheduleScriptThreads() {

@@ -27,6 +27,7 @@
 #include "screens/slot_load.h"
 #include "screens/system_data.h"
 #include "script/script_services.h"
+#include "script/text_script.h"
 #include "sound/sound.h"
 #include "sound/system_sound.h"
 
@@ -72,6 +73,7 @@ void PlayGames() {
     PreloadSystemSounds();
     AttachRootACT(0, MakeACT(QuitKeyAction, nullptr));
     AttachRootACT(15, MakeACT(FrameCounterAction, nullptr));
+    SetRunLoopHook(RunDueFrame);  // a script that runs long without a wait keeps the window alive
     LoadSystemPicture();
     FontNameList = FontNamesThatFit(platform::ListJapaneseFontFamilies());
     SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));

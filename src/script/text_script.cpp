@@ -7,6 +7,12 @@
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
 
+namespace {
+RunLoopHook g_runLoopHook = nullptr;
+}  // namespace
+
+void SetRunLoopHook(RunLoopHook hook) { g_runLoopHook = hook; }
+
 TextScript::TextScript() = default;
 
 TextScript::~TextScript() { DestroyAll(); }
@@ -103,6 +109,7 @@ int TextScript::Run(int32_t page) {
                 while (node) {
                     currentNode_ = node;
                     node = node->Execute();
+                    if (g_runLoopHook) g_runLoopHook();
                 }
                 break;
             } catch (const ScriptException& e) {

@@ -73,6 +73,11 @@ private:
     ScriptNode* currentNode_ = nullptr;
 };
 
+// Called by the run loop after every node, so that a long stretch of script without a wait still runs
+// frames; the game sets it (null, the default: none).
+using RunLoopHook = void (*)();
+void SetRunLoopHook(RunLoopHook hook);
+
 // The parser: appends the statement nodes of the reader's text to script. Raises ScriptError2 for
 // a lexer error (left to Compile) and ExceptionHandle for a syntax error.
 int ParseScript(TextScript& script);

@@ -155,6 +155,42 @@ TEST_F(FrameTest, QuitRequestedThrowsFromThePump) {
     QuitRequested = 0;
 }
 
+// A clock that is not the playback's: the run loop reads its time.
+class SteppedClock : public Clock {
+public:
+    uint32_t NowMs() override { return now; }
+    uint32_t now = 5000;
+};
+
+// The run loop's steps take a frame once 16 ms have passed since the last frame began; on the virtual
+// clock, where no time passes between frames, once kVirtualFrameSteps steps have run.
+TEST_F(FrameTest, RunLoopStepsTakeAFrameWhenAFrameTimeHasPassed) {
+    auto steps = [](uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) RunDueFrame();
+    };
+    WaitTick();
+    frames = 0;
+    steps(kVirtualFrameSteps - 1);
+    EXPECT_EQ(frames, 0);
+    steps(1);
+    EXPECT_EQ(frames, 1);
+    steps(kVirtualFrameSteps);
+    EXPECT_EQ(frames, 2);
+
+    SteppedClock stepped;
+    ScopedClock real(stepped);
+    WaitTick();
+    frames = 0;
+    stepped.now += 15;
+    steps(1000);
+    EXPECT_EQ(frames, 0);
+    stepped.now += 1;
+    steps(64);
+    EXPECT_EQ(frames, 1);
+    steps(1000);
+    EXPECT_EQ(frames, 1);
+}
+
 // A node whose drawing takes a fixed time on the virtual clock.
 class SlowDrawing : public DisplayNode {
 public:

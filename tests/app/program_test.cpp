@@ -445,4 +445,39 @@ TEST(Program, PrologueSkipStartsAtItsLabelOrEndsWithTheScriptReport) {
     }
 }
 
+// A jump loop without a page keeps the window alive: the frames go on, and F12, the close question and
+// the menu are taken in the middle of it.
+TEST(Program, PagelessJumpLoopKeepsRunningFramesUntilThePlayerEndsIt) {
+    struct Case {
+        const char* name;
+        const char* end;
+    } cases[] = {
+        {"F12", "at 50 key down F12\n"},
+        {"close", "at 50 close\nat 50 answer yes\n"},
+        {"menu", "at 50 menu 40006\nat 55 key down F12\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder(true);
+        folder.SetStartScript("\n.LAB SPIN\n.JMP SPIN\n");
+        RunResult run =
+            folder.Start(std::string("clock virtual 16\nat 10 mouse move 572 372\nat 20 mouse down left\n") +
+                         "at 22 mouse up left\nat 45 capture spin.png\n" + c.end);
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.err;
+        EXPECT_TRUE(folder.Exists("spin.png")) << c.name;
+        if (std::string(c.name) == "menu") {
+            EXPECT_EQ(folder.Setting("SkipFrame"), "4");
+        }
+    }
+}
+
+// A long loop that ends (10 million PST and PJP) goes on to the end of the scenario as before.
+TEST(Program, LongFiniteLoopEndsTheScenario) {
+    ProgramFolder folder(true);
+    folder.SetStartScript(".PST I = 0\n\n.LAB SPIN\n.PST I + 1\n.PJP I < 5000000 SPIN\n.PST REPR = 1\n");
+    RunResult run =
+        folder.Start("clock virtual 16\nat 10 mouse move 572 372\nat 20 mouse down left\nat 22 mouse up left\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(PageBit(ReadSystemDataFile(folder), kClearedPageBit));
+}
+
 }  // namespace

@@ -148,6 +148,19 @@ TEST_F(Run, JmpContinuesAtThePageBreakBeforeTheLabel) {
     EXPECT_EQ(script_.TracedKinds(), (std::vector<int>{kJmp, kPage, kLab, kMessage, kReturn}));
 }
 
+// The hook sees every step of the run, the node that just ran being the current one.
+TEST_F(Run, RunLoopHookRunsAfterEveryNode) {
+    static std::vector<int> seen;
+    static ProbeScript* running;
+    seen.clear();
+    running = &script_;
+    SetRunLoopHook([] { seen.push_back(static_cast<int>(running->CurrentNode()->kind)); });
+    Compile(".JMP there\nあ\n\n.LAB there\nい\n");
+    script_.Run(-1);
+    SetRunLoopHook(nullptr);
+    EXPECT_EQ(seen, script_.TracedKinds());
+}
+
 TEST_F(Run, FirstOfEqualLabelsWinsWithoutRegardToCase) {
     Compile(".JMP Twice\n\n.LAB twice\n.PST n = 1\n\n.LAB TWICE\n.PST n = 2\n.JMP END_IT\n\n.LAB end_it\n");
     script_.Run(-1);
