@@ -14,6 +14,7 @@
 #include "display/text_output.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/commands.h"
+#include "presentation/gui_script.h"
 #include "presentation/hover_menu.h"
 #include "presentation/message_window.h"
 #include "presentation/page_end_wait.h"
@@ -138,7 +139,7 @@ std::vector<ScriptNode*> ChoiceGroup(ScriptNode& first) {
     return group;
 }
 
-void BeginChoice() {
+void BeginChoice(ScriptNode& node) {
     if (Settings.TextSkip2) {
         if (SkipMode != 0) {
             SkipMode = 0;
@@ -150,13 +151,14 @@ void BeginChoice() {
     }
     SetGreyed({CMD_SHOW_VARIABLES}, false);
     if (!ReplayMode) SetGreyed({CMD_SAVE}, false);
+    MarkPageShown(node);
 }
 
 void EndChoice() { SetGreyed({CMD_SAVE, CMD_SHOW_VARIABLES}, true); }
 
 ScriptNode* ExecuteSel(ScriptNode& node) {
     const std::vector<ScriptNode*> group = ChoiceGroup(node);
-    BeginChoice();
+    BeginChoice(node);
     if (TheMessagePanel) TheMessagePanel->Show();
     ApplyPictureChange();
     int32_t chosen = 0;

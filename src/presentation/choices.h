@@ -31,7 +31,8 @@ ChoiceOption LayOutChoiceOption(const char* text, int32_t index);
 std::vector<ScriptNode*> ChoiceGroup(ScriptNode& first);
 
 // What every choice does first: with TextSkip2 set, a choice ends skip mode or else auto mode (and
-// dims its button); the save and variables items are enabled while the player chooses.
-void BeginChoice();
+// dims its button); the save and variables items are enabled while the player chooses, and node's page
+// counts as shown.
+void BeginChoice(ScriptNode& node);
 // Greys the save and variables items again.
 void EndChoice();

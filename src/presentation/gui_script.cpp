@@ -9,6 +9,8 @@
 #include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "presentation/sound_cues.h"
+#include "screens/save_slots.h"
+#include "screens/slot_load.h"
 #include "script/presentation_state.h"
 #include "sound/sound.h"
 
@@ -98,6 +100,22 @@ void CloseMessageWindowAtOnce() {
 ScriptNode* GuiScript::NewNode() { return new GuiScriptNode(*this); }
 
 int GuiScript::Run(int32_t page) {
+    pageStarts.Clear();
+    int result = RunInScene(page);
+    while (result == kRunGoBack) result = RunInScene(StepBack());
+    switch (result) {
+        case 1:
+            return 1;
+        case 2:
+            return LoadSlotIndex + 2;
+        default:
+            return 0;
+    }
+}
+
+void GuiScript::PageStarted() { pageStarts.Record(CurrentSlotContents()); }
+
+int GuiScript::RunInScene(int32_t page) {
     SkipMode = 0;
     AutoMode = 0;
     TextShown = 0;
@@ -110,14 +128,12 @@ int GuiScript::Run(int32_t page) {
         result = TextScript::Run(page);
     }
     WaitTick();
-    switch (result) {
-        case 1:
-            return 1;
-        case 2:
-            return LoadSlotIndex + 2;
-        default:
-            return 0;
-    }
+    return result;
+}
+
+int32_t GuiScript::StepBack() {
+    RestoreContents(pageStarts.StepBack());
+    return StartPage;
 }
 
 intptr_t GuiScript::Notify(int32_t code, intptr_t data, intptr_t) {
@@ -137,6 +153,10 @@ ScriptNode* GuiScriptNode::Execute() {
 
 void GuiScriptNode::PlayBesideTextLine() {
     Stamped(*this, [this] { return ExecuteVoi(*this, true); });
+}
+
+void MarkPageShown(ScriptNode& node) {
+    if (auto* game = dynamic_cast<GuiScript*>(&node.Script())) game->pageStarts.MarkShown();
 }
 
 void* GuiScriptNode::operator new(size_t size) { return GuiNodePool.Alloc(size); }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "presentation/page_history.h"
 #include "screens/seen_lists.h"
 #include "script/script_node.h"
 #include "script/text_script.h"
@@ -15,7 +16,10 @@ public:
 
     ScriptNode* NewNode() override;
     // Answers 0 (the scenario or a replay ended), 1 (back to the title) or LoadSlotIndex + 2 (load).
+    // A go-back request takes the run back to the start of the page before the one being read, as a
+    // load would, and the run goes on from there.
     int Run(int32_t page) override;
+    void PageStarted() override;
     // 0x5000 closes the message window at once and stops the channels (1); 0x5001 answers
     // LoadScriptText of the name in data; any other code 0.
     intptr_t Notify(int32_t code, intptr_t data, intptr_t extra) override;
@@ -23,6 +27,13 @@ public:
     SeenSceneList seenScenes;      // SFS names, in upper case
     char DebugJumpLabel[32] = {};  // left by the debug window
     int32_t DebugJumpRequest = 0;  // 1 while a debug jump waits
+    PageHistory pageStarts;        // of the running run, for going back
+
+private:
+    // One run of the engine from page in a scene of its own; answers as TextScript::Run.
+    int RunInScene(int32_t page);
+    // Puts the game back at the start that going back lands on; answers the page to run from.
+    int32_t StepBack();
 };
 
 inline constexpr int32_t kNotifyCloseWindow = 0x5000;
@@ -44,6 +55,10 @@ public:
     static void operator delete(void* block);
 };
 static_assert(sizeof(GuiScriptNode) == kGuiNodeBlockSize);
+
+// The player is shown the page that node's game script reads (its text waits, or it offers a choice);
+// nothing for a node of another script.
+void MarkPageShown(ScriptNode& node);
 
 // Gives a node's block back to GuiNodePool.
 void FreeGuiScriptNode(void* block);

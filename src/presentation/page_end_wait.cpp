@@ -268,12 +268,16 @@ ScriptNode* WaitPageEnd(ScriptNode& node) {
     if (separator) MarkPageRead(CurrentPage);
     SetGreyed({CMD_SHOW_VARIABLES}, false);
     if (ReplayMode == 0) SetGreyed({CMD_SAVE}, false);
-    if (TextShown != 0 && TheMessagePanel) WaitAndClear(node);
+    if (TextShown != 0 && TheMessagePanel) {
+        MarkPageShown(node);
+        WaitAndClear(node);
+    }
     SetGreyed({CMD_SAVE, CMD_SHOW_VARIABLES}, true);
     SnapshotVariables();
     if (!separator) return nullptr;
     CurrentPage = node.page;
     if (ScriptNode* jump = DebugJump(node)) return jump;
+    node.Script().PageStarted();
     return node.NextNode();
 }
 

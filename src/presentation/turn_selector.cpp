@@ -178,7 +178,7 @@ std::string TurnText(int32_t turn) {
 }
 
 ScriptNode* ExecuteSsl(ScriptNode& node) {
-    BeginChoice();
+    BeginChoice(node);
     if (TheMessagePanel) TheMessagePanel->Hide();
     TextShown = 0;
     FadeToBlack();

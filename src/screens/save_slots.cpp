@@ -35,8 +35,9 @@ SlotTime SavingTime() {
     return {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second, now.milliseconds};
 }
 
-// The running game's state as a slot keeps it: the page and the variables as the page began.
-SlotContents CurrentContents() {
+}  // namespace
+
+SlotContents CurrentSlotContents() {
     SlotContents contents;
     contents.page = CurrentPage;
     std::memcpy(contents.states, ScreenStateRecords(), sizeof contents.states);
@@ -45,6 +46,8 @@ SlotContents CurrentContents() {
     });
     return contents;
 }
+
+namespace {
 
 // The atomic replace syncs the file and its folder before it answers true.
 bool WriteSlotBytes(const std::string& path, std::string_view bytes) {
@@ -110,7 +113,7 @@ int WriteSaveFile(const std::string& path, const char* comment) {
     RefPtr<Surface> source = RefPtr<Surface>::Adopt(ThumbnailSource());
     MakeThumbnail(source.Get(), thumbnail.data());
     source.Reset();
-    std::optional<std::string> bytes = EncodeSlotFile(comment, SavingTime(), thumbnail.data(), CurrentContents());
+    std::optional<std::string> bytes = EncodeSlotFile(comment, SavingTime(), thumbnail.data(), CurrentSlotContents());
     if (!bytes) {
         DebugPrint("save: the game state cannot be stored in %.100s\n", path.c_str());
         return 0;

@@ -33,6 +33,8 @@ struct SlotHeader {
     char comment[kSlotCommentBytes] = {};
 };
 
+struct SlotContents;
+
 // "save/save%02d.dat" of the file number.
 std::string SlotFilePath(int fileNumber);
 
@@ -61,6 +63,8 @@ int SaveToSlot(int fileNumber, const char* comment);
 // and their page-start copy and StartPage. false, with nothing changed, when the file is missing or
 // (after a message box) when it cannot be read or is damaged.
 bool LoadSaveSlot(int fileNumber);
+// The running game's state as a slot keeps it: the page, the screen states and the page-start variables.
+SlotContents CurrentSlotContents();
 
 // Writes "save/quick.dat", then moves the ring 91..98 up by one (99 goes) and the new file into 91.
 // 1 on success; 0 when nothing was saved.

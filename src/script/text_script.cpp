@@ -27,6 +27,8 @@ int TextScript::BeginRun() {
 
 void TextScript::EndRun() {}
 
+void TextScript::PageStarted() {}
+
 intptr_t TextScript::Notify(int32_t code, intptr_t data, intptr_t extra) { return 0; }
 
 int TextScript::Compile(const char* text, const char* fileName) {
@@ -102,29 +104,20 @@ int TextScript::Run(int32_t page) {
     try {
         ScriptNode* node = StartNode(page);
         if (page != -1) CurrentPage = page;
-        // What a go-back on the first page returns to.
+        // The first page's start copy, as every page separator takes one.
         SnapshotVariables();
-        for (;;) {
-            try {
-                while (node) {
-                    currentNode_ = node;
-                    node = node->Execute();
-                    if (g_runLoopHook) g_runLoopHook();
-                }
-                break;
-            } catch (const ScriptException& e) {
-                if (e.code == 2) {
-                    // Back to the start of the page being shown, with the variables it began with.
-                    RestoreVariablesFromSnapshot();
-                    node = StartNode(CurrentPage == 0 ? -1 : CurrentPage);
-                    continue;
-                }
-                if (e.code == 0 || e.code == 1) {
-                    SnapshotVariables();
-                    result = e.code + 1;
-                }
-                break;
-            }
+        PageStarted();
+        while (node) {
+            currentNode_ = node;
+            node = node->Execute();
+            if (g_runLoopHook) g_runLoopHook();
+        }
+    } catch (const ScriptException& e) {
+        if (e.code == 0 || e.code == 1) {
+            SnapshotVariables();
+            result = e.code + 1;
+        } else if (e.code == 2) {
+            result = kRunGoBack;
         }
     } catch (const ScriptError& e) {
         RaiseScriptReport(fileName_, e.line, kRuntimeErrorLabel, ScriptErrorText(e.code));

@@ -7,6 +7,9 @@
 #include "script/script_node.h"
 #include "script/script_reader.h"
 
+// What TextScript::Run answers after a go-back request.
+inline constexpr int kRunGoBack = 3;
+
 // A compiled scenario: its command nodes, the lexer state while compiling, the branch table and the
 // run state. The game derives from it; every node comes from the virtual NewNode.
 class TextScript : public NodeList {
@@ -22,10 +25,13 @@ public:
     virtual int BeginRun();
     virtual void EndRun();
     // Runs from the first node (page -1) or from the node after page break `page`. Answers 0 at the
-    // end of the list or after ScriptException 3, 1 after ScriptException 0, 2 after 1; a go-back
-    // request (2) starts the current page again with its page-start variables.
+    // end of the list or after ScriptException 3, 1 after ScriptException 0, 2 after 1, and kRunGoBack
+    // after the go-back request (2), which the caller carries out.
     virtual int Run(int32_t page);
     virtual intptr_t Notify(int32_t code, intptr_t data, intptr_t extra);
+    // A page begins: CurrentPage and the page-start copy are its own. Run calls it for the page it
+    // starts at, the page separators for theirs. The base does nothing.
+    virtual void PageStarted();
 
     // Compiles a NUL-terminated text kept alive by the caller; raises ExceptionHandle on any error,
     // and then no node of the failed compile is left.

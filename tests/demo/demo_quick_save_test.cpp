@@ -49,7 +49,7 @@ TEST(DemoQuickSave, QuickLoadShowsThePageAsItWasSaved) {
     playback += ClickAt(saveFrame + 160, kStoryX, kStoryY) + ClickAt(saveFrame + 220, kStoryX, kStoryY);
     playback += At(loadFrame - 1, "capture moved_on.png") + ClickAt(loadFrame, kQuickLoadX, kQuickLoadY) +
                 ClickAt(loadFrame + 30, kYesX, kYesY);
-    for (int f = firstAfter; f <= lastAfter; f += 8) playback += At(f, "capture after" + std::to_string(f) + ".png");
+    playback += CaptureEvery("after", firstAfter, lastAfter, 8);
     playback += At(lastAfter + 10, "key down F12");
     ASSERT_EQ(game.Play(playback), 0);
 
@@ -59,10 +59,8 @@ TEST(DemoQuickSave, QuickLoadShowsThePageAsItWasSaved) {
     EXPECT_FALSE(SameSceneOutsidePanelButtons(game.Bin("saved.png"), game.Bin("moved_on.png")))
         << "the game did not go on";
     // The click-wait cursor blinks: one of the captures after the load shows it as the saved one did.
-    bool found = false;
-    for (int f = firstAfter; f <= lastAfter && !found; f += 8)
-        found = SameSceneOutsidePanelButtons(game.Bin("saved.png"), game.Bin("after" + std::to_string(f) + ".png"));
-    EXPECT_TRUE(found) << "no capture after the quick load equals the capture at the save";
+    EXPECT_TRUE(AnyCaptureShowsScene(game, "saved.png", "after", firstAfter, lastAfter, 8))
+        << "no capture after the quick load equals the capture at the save";
 }
 
 TEST(DemoQuickSave, KillRightAfterQuickSavesLeavesWholeFiles) {

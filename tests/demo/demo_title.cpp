@@ -204,4 +204,17 @@ bool SameSceneOutsidePanelButtons(const std::string& a, const std::string& b) {
     return same;
 }
 
+std::string CaptureEvery(const std::string& name, int first, int last, int step) {
+    std::string lines;
+    for (int f = first; f <= last; f += step) lines += At(f, "capture " + name + std::to_string(f) + ".png");
+    return lines;
+}
+
+bool AnyCaptureShowsScene(const DemoGame& game, const std::string& reference, const std::string& name, int first,
+                          int last, int step) {
+    for (int f = first; f <= last; f += step)
+        if (SameSceneOutsidePanelButtons(game.Bin(reference), game.Bin(name + std::to_string(f) + ".png"))) return true;
+    return false;
+}
+
 }  // namespace demo_test

@@ -84,5 +84,11 @@ std::string ClickAt(int frame, int x, int y, const std::string& button = "left")
 // The two captures agree on every pixel outside the message panel's buttons (the skip button shows once
 // the page has been read, so the buttons differ between a save and its load).
 bool SameSceneOutsidePanelButtons(const std::string& a, const std::string& b);
+// The playback lines that capture name + frame + ".png" every step frames from first to last.
+std::string CaptureEvery(const std::string& name, int first, int last, int step);
+// One of the captures of CaptureEvery shows the scene of the reference capture, outside the panel's
+// buttons (the click-wait cursor blinks: some captures show it as the reference does, some not).
+bool AnyCaptureShowsScene(const DemoGame& game, const std::string& reference, const std::string& name, int first,
+                          int last, int step);
 
 }  // namespace demo_test

@@ -247,14 +247,15 @@ TEST_F(TextLineTest, RequestWhileTypingLeavesWithTextShown) {
     EXPECT_EQ(TextShown, 1);
 }
 
-// The go-back request passes the line on to the run loop, which types the page again.
+// The go-back request passes the line on to the run loop, which types the page again; the backlog
+// goes as in a load, so it holds the line once.
 TEST_F(TextLineTest, GoBackRequestTypesThePageAgain) {
     MessageSpeedValue = 400;
     onFrame = [](int frame) {
         if (frame == 6) MenuRequest = 3;
     };
     EXPECT_EQ(Play("あいうえ\n"), 0);
-    EXPECT_EQ(backlog.Count(), 2u);
+    EXPECT_EQ(backlog.Count(), 1u);
     EXPECT_EQ(pens.back(), 4 * kAdvance);
 }
 

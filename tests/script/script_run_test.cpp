@@ -284,26 +284,30 @@ TEST_F(Run, ScriptExceptionsEndTheRunWithTheirAnswers) {
     }
 }
 
-TEST_F(Run, GoBackRestartsTheCurrentPageWithItsVariables) {
+// The go-back request ends the run for its caller to carry out; the page-start copy stays the page's.
+TEST_F(Run, GoBackEndsTheRunWithItsOwnAnswer) {
     Compile(".PST x + 1\n\n.PST x + 10\n.SEL l はい\n.PST x + 100\n");
-    LiveVariables.Clear();
     script_.pendingCodes = {2};
-    EXPECT_EQ(script_.Run(-1), 0);
-    EXPECT_EQ(Value("X"), 111);  // page 1 ran again from x = 1
-    std::vector<int32_t> expected = {2, 3, 4, 5, 4, 5, 6, 6};
-    EXPECT_EQ(script_.TracedLines(), expected);
+    EXPECT_EQ(script_.Run(-1), kRunGoBack);
+    EXPECT_EQ(Value("X"), 11);
+    ASSERT_NE(VariableSnapshot.Find(0, "X"), nullptr);
+    EXPECT_EQ(VariableSnapshot.Find(0, "X")->value.number, 1);
     EXPECT_EQ(script_.endRuns, 1);
 }
 
-TEST_F(Run, GoBackOnTheFirstPageStartsOverWithTheStartVariables) {
-    Compile(".PST x + 1\n.SEL l はい\n.PST x + 10\n");
-    LiveVariables.Clear();
-    VariableSnapshot.Set("STALE", 5);  // left by an earlier game
-    script_.pendingCodes = {2, 2};
-    EXPECT_EQ(script_.Run(-1), 0);
-    EXPECT_EQ(Value("X"), 11);
-    EXPECT_FALSE(Value("STALE").has_value());
-    EXPECT_EQ(script_.trace.size(), 2u + 2u + 4u);
+// The page a run starts at begins with a page-start copy of its own, not one an earlier game left.
+TEST_F(Run, TheStartPageBeginsWithItsOwnCopy) {
+    Compile("あ\n\n.PST x = 1\nい\n\nう\n");
+    for (int32_t page : {-1, 1}) {
+        ResetState();
+        VariableSnapshot.Set("STALE", 5);
+        LiveVariables.Set("Y", 2);
+        script_.startedPages.clear();
+        script_.Run(page);
+        ASSERT_EQ(script_.startedPages.size(), 1u) << page;
+        EXPECT_EQ(script_.startedPages[0], page == -1 ? 0 : page);
+        EXPECT_EQ(script_.snapshotAtStart, (std::vector<std::string>{"Y"})) << page;
+    }
 }
 
 TEST_F(Run, ScriptErrorCodesReportTheirTexts) {

@@ -56,11 +56,18 @@ public:
         return TextScript::BeginRun();
     }
     void EndRun() override { ++endRuns; }
+    void PageStarted() override {
+        startedPages.push_back(CurrentPage);
+        snapshotAtStart.clear();
+        VariableSnapshot.ForEach([&](const ScriptVariable& v) { snapshotAtStart.push_back(v.name); });
+    }
 
     std::vector<const ScriptNode*> trace;
     std::vector<int> pendingCodes;  // thrown by the next SEL nodes, in order
     int beginRuns = 0;
     int endRuns = 0;
+    std::vector<int32_t> startedPages;         // CurrentPage at each PageStarted
+    std::vector<std::string> snapshotAtStart;  // the page-start copy's names at the last one
 
     std::vector<int32_t> TracedLines() const {
         std::vector<int32_t> lines;
