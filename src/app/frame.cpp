@@ -84,7 +84,9 @@ int RunFrame() {
     }
     if (!RelativeCursorMode && MainWindow) {
         int32_t x = 0, y = 0;
-        if (MainWindow->Input().PointerInPicture(&x, &y)) SetInputCursor(x, y);
+        // Off the picture (the menu bar, the desktop) nothing of the game is under the cursor.
+        if (!MainWindow->Input().PointerInPicture(&x, &y)) x = y = -1;
+        SetInputCursor(x, y);
     }
     PollInput();
     TickRootACTs(0, 0);

@@ -64,6 +64,8 @@ public:
 
     // One turn: the keys, then the dialog. Answers false once the dialog has ended.
     bool Turn();
+    // The dialog under a box it opened: drawn as it is, taking no input.
+    void DrawUnder();
     // What the user did in the turn, done once its frame has ended (it may open boxes of its own).
     void RunActions();
 
@@ -75,6 +77,7 @@ private:
 
     void TakeKeys();
     void TakePlaybackAnswer();
+    void DrawWindow();
     void Draw(ControlState& c);
     void DrawEdit(ControlState& c, ImVec2 size);
     void DrawList(ControlState& c, ImVec2 size);
@@ -91,6 +94,7 @@ private:
     std::vector<std::function<void()>> actions_;
     int activeEdit_ = 0;
     bool textInput_ = false;
+    bool under_ = false;  // drawn under a box: no live edit, no focus, no actions
 };
 
 void DialogDrawer::RunActions() {
@@ -140,11 +144,12 @@ void DialogDrawer::FocusOnClick(const ControlState& c) {
 void DialogDrawer::DrawEdit(ControlState& c, ImVec2 size) {
     const int id = c.control.id;
     ImGui::SetNextItemWidth(size.x);
-    if (dialog_.FocusedId() != id || !c.enabled) {
+    if (dialog_.FocusedId() != id || !c.enabled || under_) {
         char shown[256];
         std::snprintf(shown, sizeof shown, "%s", Cp932ToUtf8(c.text).c_str());
         ImGui::InputText(Id(id).c_str(), shown, sizeof shown, ImGuiInputTextFlags_ReadOnly);
         FocusOnClick(c);
+        if (under_ && activeEdit_ == id) activeEdit_ = 0;  // the field takes the keyboard again after the box
         return;
     }
     if (activeEdit_ != id) {
@@ -355,24 +360,7 @@ void DialogDrawer::Draw(ControlState& c) {
 bool DialogDrawer::Turn() {
     TakePlaybackAnswer();
     if (dialog_.Ended()) return false;
-    ImGuiIO& io = ImGui::GetIO();
-    const DialogTemplate& t = dialog_.Template();
-    std::string caption = Shown(dialog_.Caption()) + "###dialog" + std::to_string(t.resourceId);
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(t.width), kTitleHeight + static_cast<float>(t.height)));
-    ImGui::SetNextWindowFocus();
-    ImGui::Begin(caption.c_str(), nullptr,
-                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoMove);
-    TakeKeys();
-    ImGui::PushAllowKeyboardFocus(false);  // Tab is the dialog's, not the drawer's
-    for (ControlState& c : dialog_.Controls()) {
-        if (dialog_.Ended()) break;
-        if (c.visible) Draw(c);
-    }
-    ImGui::PopAllowKeyboardFocus();
-    ImGui::End();
+    DrawWindow();
     ControlState* focused = dialog_.Find(dialog_.FocusedId());
     if (!focused || focused->control.kind != ControlKind::Edit) activeEdit_ = 0;
     // The input method only while an edit field has the focus.
@@ -385,6 +373,37 @@ bool DialogDrawer::Turn() {
         textInput_ = wantText;
     }
     return !dialog_.Ended();
+}
+
+void DialogDrawer::DrawUnder() {
+    if (dialog_.Ended()) return;
+    size_t queued = actions_.size();
+    under_ = true;
+    DrawWindow();
+    under_ = false;
+    actions_.resize(queued);
+}
+
+void DialogDrawer::DrawWindow() {
+    ImGuiIO& io = ImGui::GetIO();
+    const DialogTemplate& t = dialog_.Template();
+    std::string caption = Shown(dialog_.Caption()) + "###dialog" + std::to_string(t.resourceId);
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(t.width), kTitleHeight + static_cast<float>(t.height)));
+    if (!under_) ImGui::SetNextWindowFocus();
+    ImGui::Begin(caption.c_str(), nullptr,
+                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoMove |
+                     (under_ ? ImGuiWindowFlags_NoInputs : ImGuiWindowFlags_None));
+    if (!under_) TakeKeys();
+    ImGui::PushAllowKeyboardFocus(false);  // Tab is the dialog's, not the drawer's
+    for (ControlState& c : dialog_.Controls()) {
+        if (dialog_.Ended()) break;
+        if (c.visible) Draw(c);
+    }
+    ImGui::PopAllowKeyboardFocus();
+    ImGui::End();
 }
 
 }  // namespace
@@ -403,7 +422,8 @@ int RunModalDialog(Window* window, const DialogTemplate& dialogTemplate, DialogP
     }
     {
         DialogDrawer drawer(window, dialog);
-        window->RunModal([&]() { return drawer.Turn(); }, [&]() { drawer.RunActions(); });
+        window->RunModal([&]() { return drawer.Turn(); }, [&]() { drawer.RunActions(); },
+                         [&]() { drawer.DrawUnder(); });
     }
     SDL_StopTextInput();
     return dialog.Result();

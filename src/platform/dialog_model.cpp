@@ -300,7 +300,8 @@ void Dialog::StepRadio(ControlState& c, int direction) {
 void Dialog::StepSelection(ControlState& c, int delta) {
     int count = static_cast<int>(c.items.size());
     if (count == 0) return;
-    int index = c.selection < 0 ? (delta > 0 ? 0 : count - 1) : std::clamp(c.selection + delta, 0, count - 1);
+    // With nothing selected any step selects the first line, as desktop lists do.
+    int index = c.selection < 0 ? 0 : std::clamp(c.selection + delta, 0, count - 1);
     if (index != c.selection) Select(c.control.id, index);
 }
 

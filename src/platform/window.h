@@ -71,8 +71,10 @@ public:
     // are shown, and no game frame runs; the loop ends when overlay answers false. Under the playback
     // driver each turn is a frame of its script: its mouse and key lines go to the overlay, and a
     // capture shows the overlay over the picture.
-    // afterFrame runs after each turn's frame has ended: what it does may open a box or dialog of its own.
-    virtual void RunModal(const std::function<bool()>& overlay, const std::function<void()>& afterFrame = {}) = 0;
+    // afterFrame runs after each turn's frame has ended: what it does may open a box or dialog of its own,
+    // drawn over underlay, which draws what overlay draws without taking input.
+    virtual void RunModal(const std::function<bool()>& overlay, const std::function<void()>& afterFrame = {},
+                          const std::function<void()>& underlay = {}) = 0;
     // A texture of 0xRRGGBB pixels (top row first) for the overlay to draw (an ImTextureID); 0 when it
     // cannot be made. Destroyed by the caller.
     virtual void* CreateOverlayImage(const uint32_t* pixels, int width, int height) = 0;

@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/message_box_model.h"
 #include "platform/playback.h"
+#include "platform/press_latch.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
@@ -30,6 +31,8 @@ bool DriverWithoutScreen(const char* driver) {
 }
 
 constexpr int kMenuBarHeight = 22;
+// SDL's masks of the buttons 0 left, 1 right, 2 middle.
+constexpr Uint32 kButtonMasks[3] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK};
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 uint64_t g_frameNumber = 0;
@@ -196,14 +199,20 @@ public:
     DisplayDevice& Display() override { return *this; }
     InputDevice& Input() override { return *this; }
 
-    void RunModal(const std::function<bool()>& overlay, const std::function<void()>& afterFrame = {}) override {
+    void RunModal(const std::function<bool()>& overlay, const std::function<void()>& afterFrame = {},
+                  const std::function<void()>& underlay = {}) override {
         ++modal_;
+        underlays_.push_back(&underlay);
         // The first frames are drawn with no input: the events that led here may all have been used.
         settle_ = kSettleShows;
         struct Leave {
-            int& depth;
-            ~Leave() { --depth; }
-        } leave{modal_};
+            SdlWindow& window;
+            ~Leave() {
+                --window.modal_;
+                window.underlays_.pop_back();
+                window.ForgetHeldInput();
+            }
+        } leave{*this};
         LoadJapaneseFont();
         bool open = true;
         while (open) {
@@ -216,6 +225,8 @@ public:
             ImGui::BeginDisabled();  // the bar stays in sight but does nothing while a box is up
             DrawMenuBarContents(false);
             ImGui::EndDisabled();
+            for (size_t i = 0; i + 1 < underlays_.size(); ++i)
+                if (*underlays_[i]) (*underlays_[i])();
             open = overlay();
             ImGui::Render();
             Show();
@@ -296,17 +307,10 @@ public:
 
     // InputDevice
     bool ReadKeyboard(uint8_t keys[kKeyCount]) override {
-        if (ActivePlayback()) {
-            std::memcpy(keys, playbackKeys_, kKeyCount);
-            return true;
-        }
-        if (SDL_GetKeyboardFocus() != window_) return false;
-        int count = 0;
-        const Uint8* state = SDL_GetKeyboardState(&count);
-        std::memset(keys, 0, kKeyCount);
-        for (int i = 0; i < count; ++i)
-            if (state[i])
-                if (uint8_t key = KeyNumberOfScancode(static_cast<SDL_Scancode>(i))) keys[key] = 0x80;
+        if (!ActivePlayback() && SDL_GetKeyboardFocus() != window_) return false;
+        uint8_t down[kKeyCount];
+        KeysDown(down);
+        for (int i = 0; i < kKeyCount; ++i) keys[i] = keyLatch_.Take(i, down[i], down[i]) ? 0x80 : 0;
         return true;
     }
 
@@ -319,7 +323,8 @@ public:
             mouse->dy = playbackY_ - lastPlaybackY_;
             lastPlaybackX_ = playbackX_;
             lastPlaybackY_ = playbackY_;
-            for (int i = 0; i < 3; ++i) mouse->buttons[i] = playbackButtons_[i] ? 0x80 : 0;
+            for (int i = 0; i < 3; ++i)
+                mouse->buttons[i] = buttonLatch_.Take(i, playbackButtons_[i], playbackButtons_[i]) ? 0x80 : 0;
             return true;
         }
         if (SDL_GetKeyboardFocus() != window_ && SDL_GetMouseFocus() != window_) return false;
@@ -329,10 +334,11 @@ public:
         int32_t px, py;
         bool inPicture = SDL_GetRelativeMouseMode() || WindowToPicture(x, y, &px, &py);
         if (buttons == 0) focusClick_ = false;
-        if (!inPicture || focusClick_ || ImGui::GetIO().WantCaptureMouse) return true;
-        if (buttons & SDL_BUTTON_LMASK) mouse->buttons[0] = 0x80;
-        if (buttons & SDL_BUTTON_RMASK) mouse->buttons[1] = 0x80;
-        if (buttons & SDL_BUTTON_MMASK) mouse->buttons[2] = 0x80;
+        bool counts = inPicture && !focusClick_ && !ImGui::GetIO().WantCaptureMouse;
+        for (int i = 0; i < 3; ++i) {
+            bool down = (buttons & kButtonMasks[i]) != 0;
+            mouse->buttons[i] = buttonLatch_.Take(i, down, counts && down) ? 0x80 : 0;
+        }
         return true;
     }
 
@@ -342,6 +348,8 @@ public:
             *y = playbackY_;
             return playbackX_ >= 0 && playbackX_ < kPictureWidth && playbackY_ >= 0 && playbackY_ < kPictureHeight;
         }
+        // Over the bar or one of its popups, or outside the window, the pointer has left the picture.
+        if (SDL_GetMouseFocus() != window_ || ImGui::GetIO().WantCaptureMouse) return false;
         int wx = 0, wy = 0;
         SDL_GetMouseState(&wx, &wy);
         return WindowToPicture(wx, wy, x, y);
@@ -366,7 +374,9 @@ public:
         PostMouseMove(x, y + PictureTop());
     }
     void SetMouseButton(int button, bool down) override {
-        if (button >= 0 && button < 3) playbackButtons_[button] = down;
+        if (button < 0 || button >= 3) return;
+        if (down && !playbackButtons_[button] && modal_ == 0) buttonLatch_.Pressed(button);
+        playbackButtons_[button] = down;
         if (modal_ > 0) settle_ = kSettleShows;
     }
     void Wheel(int32_t notches) override { wheel_ += notches * 120; }
@@ -401,6 +411,7 @@ private:
             ImGuiIO& io = ImGui::GetIO();
             ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                                     ImVec2(0.5f, 0.5f));
+            ImGui::SetNextWindowFocus();  // over the dialog it was opened from
             ImGui::Begin(
                 caption.c_str(), nullptr,
                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
@@ -646,14 +657,53 @@ private:
         queue_.push_back(m);
     }
 
-    // Keys pressed while a box or dialog is up are the box's: no accelerator, no typed character.
-    void KeyPressed(uint8_t key, uint8_t modifiers) {
-        if (modal_ > 0) return;
-        if (accelerators_)
-            if (uint32_t command = MatchAccelerator(*accelerators_, key, modifiers)) {
-                PostCommand(command);
-                return;
-            }
+    // Keys pressed while a box or dialog is up are the box's: no accelerator, no typed character. A key
+    // that chooses a command, and Return with Alt held, are not the game's either. True for a command.
+    bool KeyPressed(uint8_t key, uint8_t modifiers) {
+        if (modal_ > 0) return false;
+        uint32_t command = accelerators_ ? MatchAccelerator(*accelerators_, key, modifiers) : 0;
+        bool altReturn = (modifiers & kModAlt) && (key == kKeyReturn || key == kKeyPadEnter);
+        if (command || altReturn)
+            keyLatch_.Ignore(key);
+        else
+            keyLatch_.Pressed(key);
+        if (command) PostCommand(command);
+        return command != 0;
+    }
+
+    void KeysDown(uint8_t down[kKeyCount]) const {
+        if (ActivePlayback()) {
+            std::memcpy(down, playbackKeys_, kKeyCount);
+            return;
+        }
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        std::memset(down, 0, kKeyCount);
+        for (int i = 0; i < count; ++i)
+            if (state[i])
+                if (uint8_t key = KeyNumberOfScancode(static_cast<SDL_Scancode>(i))) down[key] = 0x80;
+    }
+
+    // What is held when a box, dialog or menu closes was pressed in it: the game ignores it until it is
+    // released.
+    void ForgetHeldInput() {
+        uint8_t keys[kKeyCount];
+        KeysDown(keys);
+        keyLatch_.IgnoreHeld(keys);
+        uint8_t buttons[3] = {};
+        Uint32 state = ActivePlayback() ? 0 : SDL_GetMouseState(nullptr, nullptr);
+        for (int i = 0; i < 3; ++i)
+            buttons[i] = ActivePlayback() ? playbackButtons_[i] : (state & kButtonMasks[i]) != 0;
+        buttonLatch_.IgnoreHeld(buttons);
+    }
+
+    // A click the game is to see even when it is let go before the next frame.
+    void ButtonPressed(const SDL_MouseButtonEvent& e) {
+        int32_t x, y;
+        if (modal_ > 0 || popupOpen_ || focusClick_ || ImGui::GetIO().WantCaptureMouse) return;
+        if (!SDL_GetRelativeMouseMode() && !WindowToPicture(e.x, e.y, &x, &y)) return;
+        for (int i = 0; i < 3; ++i)
+            if (SDL_BUTTON(e.button) == kButtonMasks[i]) buttonLatch_.Pressed(i);
     }
 
     uint8_t playbackModifiers() const {
@@ -725,6 +775,9 @@ private:
             case SDL_MOUSEWHEEL:
                 if (!ActivePlayback()) wheel_ += e.wheel.y * 120;
                 break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (!ActivePlayback()) ButtonPressed(e.button);
+                break;
             case SDL_KEYDOWN: {
                 if (ActivePlayback() || e.key.repeat) break;
                 if (box_) {
@@ -738,10 +791,7 @@ private:
                 }
                 uint8_t key = KeyNumberOfScancode(e.key.keysym.scancode);
                 uint8_t mods = ModifiersOf(e.key.keysym.mod);
-                if (key && accelerators_ && MatchAccelerator(*accelerators_, key, mods)) {
-                    KeyPressed(key, mods);
-                    break;
-                }
+                if (key && KeyPressed(key, mods)) break;
                 SDL_Keycode sym = e.key.keysym.sym;
                 if ((mods & (kModCtrl | kModAlt)) == 0 && sym >= 0x20 && sym < 0x7F) {
                     char c = static_cast<char>(sym);
@@ -815,6 +865,7 @@ private:
             open = DrawMenuBarContents(true);
             ImGui::Render();
         }
+        if (popupOpen_) ForgetHeldInput();
         popupOpen_ = false;
         closeMenu_ = false;
         if (menuWasOpen_ != open) Show();
@@ -926,6 +977,7 @@ private:
     bool menuWasOpen_ = false;
     bool popupOpen_ = false;
     int modal_ = 0;                                      // depth of the modal loops running
+    std::vector<const std::function<void()>*> underlays_;  // of the modal loops running, outermost first
     MessageBoxModel* box_ = nullptr;                     // the box up in the window, while one is
     std::optional<MessageAnswer>* boxAnswer_ = nullptr;  // where its keys put the answer
     bool closeMenu_ = false;                             // Escape was pressed while a menu was open
@@ -947,6 +999,8 @@ private:
     uint8_t playbackKeys_[kKeyCount] = {};
     int32_t playbackX_ = 0, playbackY_ = 0, lastPlaybackX_ = 0, lastPlaybackY_ = 0;
     bool playbackButtons_[3] = {};
+    PressLatch keyLatch_{kKeyCount};
+    PressLatch buttonLatch_{3};
 
     friend void platform::EndFrame();
 };

@@ -85,12 +85,13 @@ bool SkipModeWantsClick(const ScriptNode& node) {
 }
 
 bool AutoModeWantsClick() {
+    // The input of the frame before counts, as in the timed wait below: the click that ended the typing.
     while (IsSoundChannelPlaying(kVoiceChannel)) {
-        WaitTick();
         if (Input.newlyPressed & INPUT_LBUTTON) {
             AutoMode = 0;
             return true;
         }
+        WaitTick();
     }
     int32_t v = Panel().Text()->GetSkipDelay();
     if (!(WaitTimeOrInput(v != 0 ? 2 * static_cast<uint32_t>(v) : 100, 3) & INPUT_LBUTTON)) return false;

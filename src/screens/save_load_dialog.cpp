@@ -186,6 +186,9 @@ void SaveLoadDialog::Delete(Dialog& dialog) {
     if (!AskYesNoBox(question, "削除")) return;
     if (DeleteSlotFile(line + 1) != 0) ShowDialogNotice("削除できませんでした。", "削除");
     FillSlotList(dialog, params_);
+    // No line is selected now: nothing of the deleted slot stays in sight.
+    dialog.SetText(IDC_SLOT_COMMENT, "");
+    ShowThumbnail(dialog, 0);
 }
 
 int ShowSaveLoadDialog(int mode) {

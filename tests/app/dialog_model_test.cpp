@@ -229,6 +229,18 @@ TEST(DialogModel, ArrowsStepTheFocusedRadioGroupListAndTrackbar) {
     EXPECT_EQ(d.Text(kCount), "0");  // the up-down's range ends at 0
 }
 
+TEST(DialogModel, AStepInAListWithNothingSelectedSelectsTheFirstLine) {
+    for (DialogKey key : {DialogKey::Up, DialogKey::Down, DialogKey::PageUp, DialogKey::PageDown}) {
+        Recorder r;
+        Dialog d(SmallDialog(), r.Procedure());
+        d.Init();
+        d.SetSelection(kList, -1);
+        d.SetFocus(kList);
+        d.Key(key);
+        EXPECT_EQ(d.Selection(kList), 0) << static_cast<int>(key);
+    }
+}
+
 TEST(DialogModel, EnterInAnEditSendsOkWithTheFocusStayingButAClickMovesItFirst) {
     Recorder r;
     Dialog d(SmallDialog(), r.Procedure());

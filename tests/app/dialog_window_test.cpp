@@ -128,4 +128,33 @@ TEST_F(DialogWindow, AnAnswerWaitingOrNothingLeftInThePlaybackEndsIt) {
     EXPECT_LT(FrameNumber() - before, 10u);  // Escape, not the end of the lines
 }
 
+// A dialog that opens another (a box, say) stays drawn under it.
+TEST_F(DialogWindow, ADialogStaysInSightUnderTheOneItOpens) {
+    std::string capture = dir_.Path() + "/nested.png";
+    Play("2 answer ok\n8 capture " + capture + "\n12 answer cancel\n");
+    DialogTemplate inner;
+    inner.resourceId = 901;
+    inner.caption = "内側";
+    inner.width = 100;
+    inner.height = 60;
+    int innerResult = 0;
+    int result = RunModalDialog(window_.get(), Small(), [&](Dialog&, DialogMessage m, int id, int, int) {
+        if (m == DialogMessage::Command && id == kDialogOk)
+            innerResult =
+                RunModalDialog(window_.get(), inner, [](Dialog&, DialogMessage, int, int, int) { return false; });
+        return false;
+    });
+    EXPECT_EQ(result, kDialogOk);
+    EXPECT_EQ(innerResult, kDialogCancel);
+
+    std::optional<std::vector<uint8_t>> png = ReadWholeFile(capture);
+    ASSERT_TRUE(png);
+    Surface* picture = CreateSurface(32);
+    ASSERT_TRUE(picture->LoadFromBytes(*png));
+    EXPECT_GT(picture->PixelAddress(255, 380)[1], 200) << "the first dialog's face beside the second";
+    EXPECT_GT(picture->PixelAddress(400, 300)[1], 200) << "the second dialog";
+    EXPECT_EQ(picture->PixelAddress(100, 100)[1], 0);
+    picture->Release();
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/ddraw_device.h"
 #include "app/frame.h"
+#include "app/input.h"
 #include "app/settings.h"
 #include "app/speed_tables.h"
 #include "base/act.h"
@@ -226,6 +227,97 @@ TEST_F(GameWindowTest, GreyedCommandIsNotSent) {
     ScriptExceptionCatcher catcher;
     EXPECT_NO_THROW(WaitTick());
     EXPECT_EQ(MenuRequest, 0);
+}
+
+// The game's input through the window: the playback's lines as a player's presses would come.
+class WindowInputTest : public GameWindowTest {
+protected:
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        InputParams params;
+        params.userKeys = UserKeyTable;
+        params.width = 800;
+        params.height = 600;
+        params.repeatDelay = 15;
+        ASSERT_EQ(InitInput(params), 1);
+    }
+    void TearDown() override {
+        ShutdownInput();
+        GameWindowTest::TearDown();
+    }
+    // Runs frames until the one numbered frame (from the playback's start) and answers its held bits.
+    uint32_t HeldAt(uint64_t frame) {
+        while (platform::FrameNumber() < base_ + frame) WaitTick();
+        return Input.held;
+    }
+    void Play(const std::string& lines) {
+        base_ = platform::FrameNumber();
+        GameWindowTest::Play(lines);
+    }
+    uint64_t base_ = 0;
+};
+
+// A press and its release between two polls are a press in the next frame and a release in the one after.
+TEST_F(WindowInputTest, APressLetGoWithinOneFrameIsSeenForOneFrame) {
+    const struct {
+        const char* down;
+        const char* up;
+        uint32_t bit;
+    } cases[] = {
+        {"mouse down left", "mouse up left", INPUT_LBUTTON},
+        {"mouse down right", "mouse up right", INPUT_RBUTTON},
+        {"mouse down middle", "mouse up middle", INPUT_MBUTTON},
+        {"key down Return", "key up Return", INPUT_DECIDE},
+        {"key down Space", "key up Space", INPUT_CANCEL},
+        {"key down Left Shift", "key up Left Shift", INPUT_SKIP1},
+        {"key down Keypad 8", "key up Keypad 8", INPUT_UP},
+    };
+    for (const auto& c : cases) {
+        Play(std::string("+1 mouse move 400 300\n+3 ") + c.down + "\n+3 " + c.up + "\n");
+        EXPECT_EQ(HeldAt(2) & c.bit, 0u) << c.down;
+        EXPECT_NE(HeldAt(3) & c.bit, 0u) << c.down;
+        EXPECT_NE(Input.newlyPressed & c.bit, 0u) << c.down;
+        EXPECT_EQ(HeldAt(4) & c.bit, 0u) << c.down;
+    }
+}
+
+// What closed a box or dialog is not new to the game: held on, it is ignored until let go.
+TEST_F(WindowInputTest, KeysAndButtonsHeldWhenADialogClosesWaitForTheirRelease) {
+    Play(
+        "+1 mouse move 400 300\n+3 key down Return\n+3 mouse down left\n+4 key down Space\n+4 key up Space\n"
+        "+8 key up Return\n+9 mouse up left\n+11 key down Return\n+11 mouse down left\n");
+    HeldAt(2);
+    MainWindow->RunModal([&] { return platform::FrameNumber() < base_ + 5; });
+    for (uint64_t frame = 6; frame <= 10; ++frame) {
+        EXPECT_EQ(HeldAt(frame), 0u) << frame;
+        EXPECT_EQ(Input.newlyPressed, 0u) << frame;
+    }
+    EXPECT_EQ(HeldAt(11), INPUT_DECIDE | INPUT_LBUTTON);
+    EXPECT_EQ(Input.newlyPressed, INPUT_DECIDE | INPUT_LBUTTON) << "pressed again, they are the game's";
+}
+
+// Alt+Return only toggles full screen; Return alone afterwards decides.
+TEST_F(WindowInputTest, ReturnWithAltHeldIsNoDecide) {
+    Play(
+        "+2 key down Left Alt\n+3 key down Return\n+6 key up Return\n+7 key up Left Alt\n"
+        "+9 key down Left Alt\n+9 key down Keypad Enter\n+10 key up Keypad Enter\n+10 key up Left Alt\n"
+        "+12 key down Return\n");
+    for (uint64_t frame = 2; frame <= 11; ++frame) EXPECT_EQ(HeldAt(frame) & INPUT_DECIDE, 0u) << frame;
+    EXPECT_NE(HeldAt(12) & INPUT_DECIDE, 0u);
+}
+
+// Over the menu bar or off the window nothing of the game is under the cursor.
+TEST_F(WindowInputTest, ThePointerOffThePictureLeavesIt) {
+    Play("+1 mouse move 120 80\n+2 mouse move 120 -4\n+3 mouse move 120 599\n+4 mouse move 800 10\n");
+    const struct {
+        uint64_t frame;
+        int16_t x, y;
+    } seen[] = {{1, 120, 80}, {2, -1, -1}, {3, 120, 599}, {4, -1, -1}};
+    for (const auto& s : seen) {
+        HeldAt(s.frame);
+        EXPECT_EQ(Input.cursorX, s.x) << s.frame;
+        EXPECT_EQ(Input.cursorY, s.y) << s.frame;
+    }
 }
 
 }  // namespace

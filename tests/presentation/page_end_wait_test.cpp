@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/frame.h"
 #include "app/input.h"
 #include "app/menu_request.h"
 #include "app/settings.h"
@@ -272,6 +273,25 @@ TEST_F(PageEndWait, AutoModeHoldsThePageWhileTheVoicePlays) {
     EXPECT_EQ(AutoMode, 0);
     EXPECT_GE(took, 30);
     EXPECT_EQ(IsSoundChannelPlaying(3), 0) << "the voice stops when the page is left";
+}
+
+// A click while a voiced line is typed shows the rest of it and reaches the page end as the input of
+// the frame before: it ends auto mode there, as it does on a line without a voice.
+TEST_F(PageEndWait, TheClickThatEndedTheTypingOfAVoicedLineEndsAutoModeAndThePageWaits) {
+    sound_test::NullSound sound;
+    Write("voice/v.ogg", sound_test::SineOgg(1, 44100, 44100 * 4, 440));
+    ASSERT_EQ(PlayStreamSound(SoundArchive, "voice/v.ogg", 3, 1, 4096, 0, 0), 3);
+    AutoMode = 1;
+    Left(true);
+    WaitTick();
+    ASSERT_NE(Input.newlyPressed & INPUT_LBUTTON, 0u);
+    int start = frames;
+    onFrame = [&](int f) { Left(f == start + 30 || f == start + 90); };
+    int took = Wait();
+    EXPECT_EQ(AutoMode, 0);
+    EXPECT_EQ(Button(MessagePanel::BUTTON_AUTO).Blend().level, 128);
+    EXPECT_GE(took, 30) << "the page waits for a click of its own";
+    EXPECT_LT(took, 60) << "and the first click after it turns the page";
 }
 
 TEST_F(PageEndWait, AutoButtonStartsAutoMode) {

@@ -181,4 +181,17 @@ TEST_F(SaveLoadDialogTest, DeleteAsksThenDashesTheLine) {
     EXPECT_EQ(d.Result(), -1);
 }
 
+TEST_F(SaveLoadDialogTest, DeleteTakesAwayTheDeletedSlotsCommentAndThumbnail) {
+    ShowPattern();
+    ASSERT_EQ(SaveToSlot(7, "x"), 1);
+    Dialog& d = Open(kLoadMode, 6);
+    ASSERT_EQ(d.Text(IDC_SLOT_COMMENT), "x");
+    ASSERT_FALSE(d.Find(IDC_SLOT_THUMBNAIL)->image.empty());
+    MessageBoxRecorder boxes([](const MessageBoxRequest&) { return MessageAnswer::Yes; });
+    d.Click(IDC_SLOT_DELETE);
+    EXPECT_FALSE(SaveSlotExists(7));
+    EXPECT_EQ(d.Text(IDC_SLOT_COMMENT), "");
+    EXPECT_TRUE(d.Find(IDC_SLOT_THUMBNAIL)->image.empty());  // the grey area
+}
+
 }  // namespace
