@@ -703,7 +703,7 @@ private:
         if (modal_ > 0 || popupOpen_ || focusClick_ || ImGui::GetIO().WantCaptureMouse) return;
         if (!SDL_GetRelativeMouseMode() && !WindowToPicture(e.x, e.y, &x, &y)) return;
         for (int i = 0; i < 3; ++i)
-            if (SDL_BUTTON(e.button) == kButtonMasks[i]) buttonLatch_.Pressed(i);
+            if (static_cast<Uint32>(SDL_BUTTON(e.button)) == kButtonMasks[i]) buttonLatch_.Pressed(i);
     }
 
     uint8_t playbackModifiers() const {
