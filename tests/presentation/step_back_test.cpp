@@ -8,9 +8,11 @@
 
 #include "app/input.h"
 #include "app/menu_request.h"
+#include "display/layer.h"
 #include "dxdraw/surfaces.h"
 #include "game_fixture.h"
 #include "presentation/backlog.h"
+#include "presentation/choices.h"
 #include "presentation/gui_script.h"
 #include "presentation/page_history.h"
 #include "presentation/scene.h"
@@ -72,6 +74,7 @@ protected:
         int countdown = -1;
         onFrame = [&](int) {
             input.Button(0, false);
+            if (ChooseFirstOption()) return;
             // The text line sets TextShown as it starts typing; its two glyphs are typed well within
             // kTypedFrames, and the page then waits.
             if (TextShown == 1 && !shown) countdown = kTypedFrames;
@@ -88,6 +91,20 @@ protected:
         return script.Run(-1);
     }
 
+    // While a choice is up: the cursor over its first option, clicked. Counts the choices offered.
+    bool ChooseFirstOption() {
+        const bool up = LayerGroup[kMessageGroupIndex] && LayerGroup[kMessageGroupIndex]->FirstChild() &&
+                        LayerGroup[kMessageGroupIndex]->FirstChild()->NextSibling();
+        if (up && !choosing_) ++choicesOffered;
+        choosing_ = up;
+        if (!up) return false;
+        const Rect hit = LayOutChoiceOption("はい", 0).hit;
+        SetInputCursor((hit.left + hit.right) / 2, (hit.top + hit.bottom) / 2);
+        input.Button(0, !clicked_);
+        clicked_ = !clicked_;
+        return true;
+    }
+
     static PageWait Observe() {
         PageWait w;
         w.page = CurrentPage;
@@ -102,6 +119,11 @@ protected:
 
     Backlog backlog;
     std::vector<PageWait> waits;
+    int choicesOffered = 0;
+
+private:
+    bool choosing_ = false;
+    bool clicked_ = false;
 };
 
 using Lines = std::vector<std::string>;
@@ -155,6 +177,17 @@ TEST_F(StepBackTest, RepeatedRequestsWalkBackOverShownPagesOnly) {
     EXPECT_EQ(pages, (std::vector<int32_t>{1, 3, 4, 3, 1, 1, 3, 4}));
     EXPECT_EQ(waits[3].xStart, 11);
     EXPECT_EQ(waits[4].xStart, 1);
+}
+
+// A page whose only content is a choice is one to land on: going back from the page it led to offers
+// it again.
+TEST_F(StepBackTest, AChoiceWithoutTextIsOfferedAgain) {
+    EXPECT_EQ(Play("一頁\n\n.SEL L はい\n\n.LAB L\n二頁\n\n", {2}), 0);
+    EXPECT_EQ(choicesOffered, 2);
+    ASSERT_EQ(waits.size(), 3u);
+    EXPECT_EQ(waits[1].page, 2);
+    EXPECT_EQ(waits[2].page, 2);
+    EXPECT_EQ(waits[2].backlog, (Lines{"二頁"}));
 }
 
 // The history keeps the last pages it was shown; going back walks down to the oldest it still holds,
