@@ -1,5 +1,5 @@
 // Saving into a slot (thumbnail, file, fsyncs, read-back) and loading one, in a temporary working folder
-// on the machine's temporary file system.
+// on the machine's temporary file system; and the page-start record kept for going back.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "base/ref_counted.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/backlog.h"
+#include "presentation/page_history.h"
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
 #include "screens/save_slots.h"
@@ -79,5 +80,16 @@ void BM_LoadSaveSlot(benchmark::State& state) {
         if (!LoadSaveSlot(1)) state.SkipWithError("load failed");
 }
 BENCHMARK(BM_LoadSaveSlot)->Unit(benchmark::kMillisecond);
+
+// What every page start costs the game for going back: the state taken as a slot holds it, kept.
+void BM_RecordPageStart(benchmark::State& state) {
+    BenchGame game;
+    PageHistory history;
+    for (auto _ : state) {
+        history.Record(CurrentSlotContents());
+        history.MarkShown();
+    }
+}
+BENCHMARK(BM_RecordPageStart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
