@@ -68,6 +68,8 @@ public:
     void DrawUnder();
     // What the user did in the turn, done once its frame has ended (it may open boxes of its own).
     void RunActions();
+    // The font draws every text the dialog holds from the next turn on.
+    void PrepareGlyphs();
 
 private:
     struct Image {
@@ -95,13 +97,31 @@ private:
     int activeEdit_ = 0;
     bool textInput_ = false;
     bool under_ = false;  // drawn under a box: no live edit, no focus, no actions
+    size_t textsHash_ = 0;  // of the texts last prepared
 };
+
+void DialogDrawer::PrepareGlyphs() {
+    std::hash<std::string> hash;
+    size_t h = hash(dialog_.Caption());
+    for (const ControlState& c : dialog_.Controls()) {
+        h = h * 31 + hash(c.text);
+        for (const std::string& item : c.items) h = h * 31 + hash(item);
+    }
+    if (h == textsHash_) return;
+    textsHash_ = h;
+    window_->PrepareGlyphs(dialog_.Caption());
+    for (const ControlState& c : dialog_.Controls()) {
+        window_->PrepareGlyphs(c.text);
+        for (const std::string& item : c.items) window_->PrepareGlyphs(item);
+    }
+}
 
 void DialogDrawer::RunActions() {
     std::vector<std::function<void()>> actions;
     actions.swap(actions_);
     for (const auto& action : actions)
         if (!dialog_.Ended()) action();
+    if (!dialog_.Ended()) PrepareGlyphs();
 }
 
 void DialogDrawer::TakePlaybackAnswer() {
@@ -422,6 +442,7 @@ int RunModalDialog(Window* window, const DialogTemplate& dialogTemplate, DialogP
     }
     {
         DialogDrawer drawer(window, dialog);
+        drawer.PrepareGlyphs();
         window->RunModal([&]() { return drawer.Turn(); }, [&]() { drawer.RunActions(); },
                          [&]() { drawer.DrawUnder(); });
     }

@@ -1,7 +1,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
+
 struct ImDrawData;
+struct ImDrawList;
 
 namespace platform {
 
@@ -15,12 +18,20 @@ public:
 
     // Builds the font atlas texture (again, after fonts were added); false when it cannot be made.
     bool CreateFontTexture();
-    // Draws the lists moved down by offsetY pixels.
-    void Render(const ImDrawData* data, float offsetY = 0.0f);
+    // Draws the lists moved down by offsetY pixels. The list `kept` is copied from a texture of `keptArea`
+    // that is drawn again only when the list changed; what lies under that area must be black.
+    void Render(const ImDrawData* data, float offsetY = 0.0f, const ImDrawList* kept = nullptr,
+                const SDL_Rect& keptArea = {});
 
 private:
+    void RenderList(const ImDrawData* data, const ImDrawList* list, float dx, float dy);
+    bool DrawKept(const ImDrawData* data, const ImDrawList* list, const SDL_Rect& area);
+
     SDL_Renderer* renderer_;
     SDL_Texture* font_ = nullptr;
+    SDL_Texture* kept_ = nullptr;  // the kept list as last drawn
+    SDL_Rect keptArea_{};
+    uint64_t keptHash_ = 0;
 };
 
 }  // namespace platform

@@ -79,6 +79,8 @@ public:
     // cannot be made. Destroyed by the caller.
     virtual void* CreateOverlayImage(const uint32_t* pixels, int width, int height) = 0;
     virtual void DestroyOverlayImage(void* image) = 0;
+    // The overlay's font draws the characters of this CP932 text from the next turn on.
+    virtual void PrepareGlyphs(const std::string& cp932) = 0;
 
     // How many times the window has been drawn on the screen (the picture with the bar and any box).
     virtual uint64_t ShownCount() const = 0;

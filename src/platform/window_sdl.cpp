@@ -12,7 +12,9 @@
 
 #include "platform/clock.h"
 #include "platform/debug_sink.h"
+#include "platform/file.h"
 #include "platform/font_service.h"
+#include "platform/imgui_glyphs.h"
 #include "platform/imgui_renderer_sdl.h"
 #include "platform/key_table_sdl.h"
 #include "platform/message_box.h"
@@ -236,6 +238,8 @@ public:
 
     uint64_t ShownCount() const override { return shown_; }
 
+    void PrepareGlyphs(const std::string& cp932) override { glyphs_.Note(Cp932ToUtf8(cp932)); }
+
     void* CreateOverlayImage(const uint32_t* pixels, int width, int height) override {
         SDL_Texture* image =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -407,6 +411,9 @@ private:
         std::string caption = Cp932ToUtf8(request.caption) + "###box";
         std::string text = Cp932ToUtf8(request.text);
         std::erase(text, '\r');
+        glyphs_.Note(caption);
+        glyphs_.Note(text);
+        for (MessageAnswer a : box.Answers()) glyphs_.Note(ButtonText(a));
         RunModal([&]() {
             ImGuiIO& io = ImGui::GetIO();
             ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
@@ -551,16 +558,12 @@ private:
         ImGuiStyle& style = ImGui::GetStyle();
         style.FramePadding.y = 3;
         style.WindowRounding = 0;
-        // The headless picture never shows the bar, so the kana atlas is built only for a real display.
-        std::string font = IsHeadless() ? std::string() : JapaneseFontFile();
-        japaneseFont_ = !font.empty();
-        if (!font.empty())
-            io.Fonts->AddFontFromFileTTF(font.c_str(), 16.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
-        else
-            io.Fonts->AddFontDefault();
         ImGui_ImplSDL2_InitForSDLRenderer(window_);
         imguiRenderer_ = std::make_unique<ImGuiSdlRenderer>(renderer_);
-        if (!imguiRenderer_->CreateFontTexture()) return Fail(error, "menu font texture");
+        // The headless picture never shows the bar, so the kana atlas is built only for a real display.
+        japaneseFont_ = !IsHeadless();
+        NoteMenuTexts();
+        if (!BuildFontAtlas()) return Fail(error, "menu font texture");
         return true;
     }
 
@@ -568,13 +571,55 @@ private:
     void LoadJapaneseFont() {
         if (japaneseFont_) return;
         japaneseFont_ = true;
-        std::string font = JapaneseFontFile();
-        if (font.empty()) return;
+        BuildFontAtlas();
+    }
+
+    // The atlas of the Japanese face over the characters noted so far, read from a mapping of the font
+    // file that is let go once the atlas is built; ImGui's own font where no such face is installed, and
+    // in a headless run until the first box or dialog.
+    bool BuildFontAtlas() {
         ImGui::SetCurrentContext(imgui_);
         ImGuiIO& io = ImGui::GetIO();
         io.Fonts->Clear();
-        io.Fonts->AddFontFromFileTTF(font.c_str(), 16.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
-        imguiRenderer_->CreateFontTexture();
+        glyphs_.TakeChanged();
+        std::unique_ptr<File> file;
+        std::unique_ptr<FileMapping> mapping;
+        uint64_t size = 0;
+        if (japaneseFont_ && !fontFile_) fontFile_ = JapaneseFontFile();
+        if (japaneseFont_ && !fontFile_->empty()) file = File::Open(*fontFile_, File::Mode::ReadExisting);
+        if (file && file->Size(&size) && size > 0 && size < (1u << 30))
+            mapping = FileMapping::Map(*file, 0, static_cast<size_t>(size), false);
+        if (mapping) {
+            glyphRanges_ = glyphs_.Ranges();
+            ImFontConfig config;
+            config.FontDataOwnedByAtlas = false;
+            io.Fonts->AddFontFromMemoryTTF(mapping->Data(), static_cast<int>(mapping->Length()), 16.0f, &config,
+                                           glyphRanges_.data());
+        } else {
+            io.Fonts->AddFontDefault();
+        }
+        bool made = imguiRenderer_->CreateFontTexture();
+        io.Fonts->ClearInputData();
+        return made;
+    }
+
+    // Before a frame: the characters of changed menu texts and of typed input are in the atlas.
+    void UpdateFontAtlas() {
+        if (menu_ && menu_->Revision() != notedMenuRevision_) NoteMenuTexts();
+        for (ImWchar c : ImGui::GetIO().InputQueueCharacters) glyphs_.Note(c);
+        if (japaneseFont_ && glyphs_.TakeChanged()) BuildFontAtlas();
+    }
+
+    void NoteMenuTexts() {
+        if (!menu_) return;
+        notedMenuRevision_ = menu_->Revision();
+        std::function<void(const std::vector<MenuItem>&)> note = [&](const std::vector<MenuItem>& items) {
+            for (const MenuItem& item : items) {
+                glyphs_.Note(Cp932ToUtf8(item.text));
+                note(item.children);
+            }
+        };
+        note(menu_->Bar());
     }
 
     // One turn of a modal loop under the playback driver: a frame of its script, with no wait.
@@ -622,6 +667,8 @@ private:
 
     void NewImGuiFrame() {
         ImGui::SetCurrentContext(imgui_);
+        UpdateFontAtlas();
+        barList_ = nullptr;
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
         if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 1000.0f;
@@ -818,6 +865,10 @@ private:
         bool open = false;
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 3));
         if (ImGui::BeginMainMenuBar()) {
+            barList_ = ImGui::GetWindowDrawList();
+            ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            barArea_ = SDL_Rect{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x),
+                                static_cast<int>(size.y)};
             for (const MenuItem& item : menu_->Bar()) open |= DrawMenuItem(item, takeCommands);
             ImGui::EndMainMenuBar();
         }
@@ -919,6 +970,13 @@ private:
         SDL_RenderFillRects(renderer_, shown, count);
     }
 
+    // In a window the bar lies over the cleared margin above the picture: it is drawn into a texture when
+    // it changes and copied from there.
+    const ImDrawList* KeptBar() const {
+        bool overMargin = barArea_.y >= 0 && barArea_.y + barArea_.h <= PictureTop() && barArea_.w > 0;
+        return readBack_ && overMargin ? barList_ : nullptr;
+    }
+
     // Draws the picture and the bar and shows them.
     // Draws only when something may look different: a changed picture, the menu, or recent events (the
     // bar's hover needs a frame or two to settle). A window that is not drawn keeps what it shows.
@@ -931,7 +989,7 @@ private:
         SDL_Rect area = PictureArea();
         ClearMargins(area);
         SDL_RenderCopy(renderer_, texture_, nullptr, &area);
-        if (menuAttached_ || modal_ > 0) imguiRenderer_->Render(ImGui::GetDrawData());
+        if (menuAttached_ || modal_ > 0) imguiRenderer_->Render(ImGui::GetDrawData(), 0.0f, KeptBar(), barArea_);
         SDL_RenderPresent(renderer_);
         ++shown_;
     }
@@ -967,6 +1025,12 @@ private:
     ImGuiContext* imgui_ = nullptr;
     std::unique_ptr<ImGuiSdlRenderer> imguiRenderer_;
     bool japaneseFont_ = false;  // the atlas holds the kana
+    GlyphSet glyphs_;
+    std::optional<std::string> fontFile_;  // the Japanese face, once looked up ("" when none)
+    std::vector<uint16_t> glyphRanges_;    // of the atlas last built
+    uint64_t notedMenuRevision_ = ~0ull;
+    const ImDrawList* barList_ = nullptr;  // the bar's draw list in this frame, if it was drawn
+    SDL_Rect barArea_{};
     bool videoStarted_ = false;
     // Drivers without a screen cannot wait for an event: SDL would poll them every millisecond, and
     // they have no events that cannot wait for the next frame.

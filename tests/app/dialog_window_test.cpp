@@ -157,4 +157,29 @@ TEST_F(DialogWindow, ADialogStaysInSightUnderTheOneItOpens) {
     picture->Release();
 }
 
+// Kanji of the second level are not in the font's atlas until a dialog shows them: each still draws as
+// itself, in the first dialog of the window and in a later one, and the first again as it did at first.
+TEST_F(DialogWindow, RareCharactersDrawAsThemselves) {
+    auto captureOf = [&](const std::string& text, const std::string& name) {
+        DialogTemplate t = Small();
+        ControlTemplate note;
+        note.id = 12;
+        note.rect = {10, 120, 150, 140};
+        t.controls.push_back(note);
+        Play("2 capture " + dir_.Path() + "/" + name + "\n4 answer cancel\n");
+        RunModalDialog(window_.get(), t, [&](Dialog& d, DialogMessage m, int, int, int) {
+            if (m == DialogMessage::Init) d.SetText(12, text);
+            return false;
+        });
+        std::optional<std::vector<uint8_t>> png = ReadWholeFile(dir_.Path() + "/" + name);
+        return png.value_or(std::vector<uint8_t>());
+    };
+    std::vector<uint8_t> first = captureOf("弌弌弌", "first.png");
+    std::vector<uint8_t> second = captureOf("丐丐丐", "second.png");
+    std::vector<uint8_t> again = captureOf("弌弌弌", "again.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, again);
+}
+
 }  // namespace
