@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/frame.h"
@@ -13,6 +14,7 @@
 #include "base/ref_counted.h"
 #include "display/hover_tracker.h"
 #include "display/sprite_node.h"
+#include "dxdraw/picture_limits.h"
 #include "dxdraw/surfaces.h"
 #include "presentation/backlog.h"
 #include "presentation/gui_script.h"
@@ -38,17 +40,48 @@ constexpr int32_t kStripPitch = 112;  // one thumbnail row of a strip
 constexpr int32_t kLitColumn = 144;   // the cels under the cursor
 constexpr Rect kBackHit{721, 536, 769, 584};
 
-// A decimal attribute, or the fallback when it is absent or not a number.
-int32_t NumberAttribute(const XmlNode& node, const char* name, int32_t fallback) {
-    const XmlAttribute* a = node.FindAttribute(name);
-    if (!a || a->value.empty()) return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(a->value.c_str(), &end, 10);
-    return *end == '\0' && value > 0 && value <= 800 ? static_cast<int32_t>(value) : fallback;
-}
+// The screen a layout lies on, and the rows of the tallest thumbnail strip a picture can be.
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+constexpr size_t kMaxStripEntries = kMaxPictureSide / kStripPitch - 1;  // and the row for unseen entries
 
 [[noreturn]] void RaiseLayoutError(const char* element, const char* what) {
     RaiseError("screens/extras", __LINE__, 0, "config.xml: %s %s.", element, what);
+}
+
+// The decimal number at the start of text, or nothing; *rest is where it ended. One beyond long's range
+// reads as long's limit, which is outside every range below.
+std::optional<long> Decimal(const char* text, const char** rest) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text) return std::nullopt;
+    *rest = end;
+    return value;
+}
+
+// A thumbnail size: the fallback when absent or not a number, an error when outside 1 to max.
+int32_t SizeAttribute(const XmlNode& node, const char* element, const char* name, int32_t fallback, int32_t max) {
+    const XmlAttribute* a = node.FindAttribute(name);
+    const char* rest = nullptr;
+    const std::optional<long> value = a ? Decimal(a->value.c_str(), &rest) : std::nullopt;
+    if (!value || *rest != '\0') return fallback;
+    if (*value < 1 || *value > max) {
+        const std::string what = std::string("has a ") + name + " outside 1 to " + std::to_string(max);
+        RaiseLayoutError(element, what.c_str());
+    }
+    return static_cast<int32_t>(*value);
+}
+
+// "x,y" on the screen.
+void ReadPosition(const XmlAttribute* pos, const char* element, ThumbnailEntry& entry) {
+    const char* rest = nullptr;
+    const std::optional<long> x = pos ? Decimal(pos->value.c_str(), &rest) : std::nullopt;
+    const std::optional<long> y = x && *rest == ',' ? Decimal(rest + 1, &rest) : std::nullopt;
+    if (!y) RaiseLayoutError(element, "has a cg without a pos of x,y or a flag");
+    if (*x < 0 || *x >= kScreenWidth || *y < 0 || *y >= kScreenHeight)
+        RaiseLayoutError(element, "has a cg whose pos lies outside the screen");
+    entry.x = static_cast<int32_t>(*x);
+    entry.y = static_cast<int32_t>(*y);
 }
 
 // A page picture with one thumbnail a layout entry and the back button, seen entries lit under the cursor.
@@ -224,14 +257,18 @@ ThumbnailLayout ReadThumbnailLayout(const XmlNode* document, const char* element
     const XmlNode* node = document ? document->FindChild(element) : nullptr;
     if (!node) RaiseLayoutError(element, "is missing");
     ThumbnailLayout layout;
-    layout.width = NumberAttribute(*node, "width", 140);
-    layout.height = NumberAttribute(*node, "height", 105);
-    for (const XmlNode* cg : node->FindChildren("cg")) {
-        const XmlAttribute* pos = cg->FindAttribute("pos");
+    layout.width = SizeAttribute(*node, element, "width", 140, kScreenWidth);
+    layout.height = SizeAttribute(*node, element, "height", 105, kScreenHeight);
+    const std::vector<const XmlNode*> cgs = node->FindChildren("cg");
+    if (cgs.size() > kMaxStripEntries) {
+        const std::string what = "has more cg than a thumbnail strip holds (" + std::to_string(kMaxStripEntries) + ")";
+        RaiseLayoutError(element, what.c_str());
+    }
+    for (const XmlNode* cg : cgs) {
         const XmlAttribute* flag = cg->FindAttribute("flag");
         ThumbnailEntry entry;
-        if (!pos || !flag || std::sscanf(pos->value.c_str(), "%d,%d", &entry.x, &entry.y) != 2)
-            RaiseLayoutError(element, "has a cg without a pos of x,y or a flag");
+        if (!flag) RaiseLayoutError(element, "has a cg without a pos of x,y or a flag");
+        ReadPosition(cg->FindAttribute("pos"), element, entry);
         entry.flag = flag->value;
         entry.text = cg->GetText();
         layout.entries.push_back(std::move(entry));

@@ -97,6 +97,71 @@ TEST_F(ExtrasTest, ALayoutThatIsNotThereOrLacksAPositionIsAnError) {
     }
 }
 
+// Positions and sizes are checked before anything is computed from them: the far edges of the screen
+// pass, anything beyond them is named.
+TEST_F(ExtrasTest, PositionsAndSizesOutsideTheScreenAreErrors) {
+    struct Case {
+        const char* sizes;
+        const char* pos;
+        const char* message;  // null: read
+    } cases[] = {
+        {" width=\"800\" height=\"600\"", "799,599", nullptr},
+        {"", "0,0", nullptr},
+        {"", "2147483647,2147483647", "config.xml: sceneplay has a cg whose pos lies outside the screen."},
+        {"", "99999999999999999999,0", "config.xml: sceneplay has a cg whose pos lies outside the screen."},
+        {"", "-1,0", "config.xml: sceneplay has a cg whose pos lies outside the screen."},
+        {"", "800,0", "config.xml: sceneplay has a cg whose pos lies outside the screen."},
+        {"", "0,600", "config.xml: sceneplay has a cg whose pos lies outside the screen."},
+        {"", "-2147483648,-2147483648", "config.xml: sceneplay has a cg whose pos lies outside the screen."},
+        {" width=\"2147483647\"", "0,0", "config.xml: sceneplay has a width outside 1 to 800."},
+        {" width=\"0\"", "0,0", "config.xml: sceneplay has a width outside 1 to 800."},
+        {" height=\"601\"", "0,0", "config.xml: sceneplay has a height outside 1 to 600."},
+        {" height=\"-2147483649\"", "0,0", "config.xml: sceneplay has a height outside 1 to 600."},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<config><sceneplay") + c.sizes + "><cg pos=\"" + c.pos +
+                                "\" flag=\"A\"/></sceneplay></config>";
+        try {
+            const ThumbnailLayout layout = Layout(xml, "sceneplay");
+            EXPECT_EQ(c.message, nullptr) << xml;
+            ASSERT_EQ(layout.entries.size(), 1u);
+        } catch (const ExceptionHandle& e) {
+            EXPECT_STREQ(e.message, c.message ? c.message : "") << xml;
+        }
+    }
+}
+
+// Every entry has a row of the strip, and the row after the last is for unseen entries: a strip is a
+// picture, at most 16384 pixels high.
+TEST_F(ExtrasTest, MoreEntriesThanAStripHoldsAreAnError) {
+    for (int count : {145, 146}) {
+        std::string xml = "<config><cgalbum>";
+        for (int i = 0; i < count; ++i) xml += "<cg pos=\"1,2\" flag=\"F\">F</cg>";
+        xml += "</cgalbum></config>";
+        try {
+            EXPECT_EQ(Layout(xml, "cgalbum").entries.size(), 145u);
+        } catch (const ExceptionHandle& e) {
+            EXPECT_EQ(count, 146);
+            EXPECT_STREQ(e.message, "config.xml: cgalbum has more cg than a thumbnail strip holds (145).");
+        }
+    }
+}
+
+// The album's screen reads its layout before it builds anything.
+TEST_F(ExtrasTest, TheAlbumWithAPositionOffTheScreenEndsWithTheLayoutError) {
+    Write("config.xml",
+          "<config><cgalbum><cg pos=\"2147483647,2147483647\" flag=\"SKY\">SKY0000</cg></cgalbum></config>");
+    WritePicture("title/cg_p1", 800, 656, 0x010101);
+    WritePicture("title/cg_thumb1", 288, 336, 0x202020);
+    try {
+        RunPictureAlbum();
+        ADD_FAILURE() << "no error";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_STREQ(e.message, "config.xml: cgalbum has a cg whose pos lies outside the screen.");
+    }
+    EXPECT_EQ(MainScreen->FirstChild(), nullptr);
+}
+
 TEST_F(ExtrasTest, TheMusicModePlaysTheTrackClickedAndStopsItOnLeaving) {
     WritePicture("title/bgm_mode", 800, 864, 0x101010);
     std::string playing;
