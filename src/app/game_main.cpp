@@ -99,8 +99,9 @@ int GameApp::RunApplication() {
     for (const std::string& arg : commandArguments) CommandLineText.append(" ").append(QuoteArgument(arg));
     GetProgramFolder(CommandLineText.c_str());
     SettingsFilePath = ProgramFolder + kSettingsFileName;
+    const size_t commandLineLength = CommandLineText.size();  // what follows comes from Options
     ReadSettingsFile(SettingsFilePath);
-    ParseOptions(CommandLineText.c_str());
+    ParseOptions(CommandLineText.c_str(), commandLineLength);
     g_accelerators = LoadAcceleratorTable();
     g_mainMenu = LoadMainMenu();
     if (DebugMode == 0) g_mainMenu.RemoveTopLevel(2);

@@ -195,7 +195,8 @@ bool WriteSettingsFile(const std::string& path, bool windowed, std::string* erro
     return ini.Save(path, error);
 }
 
-ArgReader::ArgReader(const char* text) : position_(text ? text : "") {}
+ArgReader::ArgReader(const char* text, size_t settingsFrom)
+    : start_(text ? text : ""), position_(start_), settingsFrom_(settingsFrom) {}
 
 ArgReader::~ArgReader() {
     if (file_) std::fclose(file_);
@@ -239,13 +240,17 @@ const char* ArgReader::Next() {
             continue;
         }
         if (state_ == 0) return nullptr;
+        const size_t tokenStart = std::strspn(position_, " \t") + static_cast<size_t>(position_ - start_);
         const char* token = NextToken();
         if (!token) return nullptr;
         if (token[0] != '@') return token;
         file_ = FileExists(token + 1) ? std::fopen(token + 1, "r") : nullptr;  // no FIFO or device
         if (!file_) {
-            char text[300];
-            std::snprintf(text, sizeof text, "File not found '%s'", token + 1);
+            char text[340];
+            if (settingsFrom_ != std::string::npos && tokenStart >= settingsFrom_)
+                std::snprintf(text, sizeof text, "File not found '%s' (Options in %s)", token + 1, kSettingsFileName);
+            else
+                std::snprintf(text, sizeof text, "File not found '%s'", token + 1);
             platform::MessageBoxRequest request;
             request.text = text;
             request.caption = "Error";
@@ -282,10 +287,10 @@ void GetProgramFolder(const char* commandLine) {
     }
 }
 
-void ParseOptions(const char* commandLine) {
+void ParseOptions(const char* commandLine, size_t settingsFrom) {
     DebugMode = 0;
     bool programSeen = false;
-    ArgReader reader(commandLine);
+    ArgReader reader(commandLine, settingsFrom);
     while (const char* arg = reader.Next()) {
         if (arg[0] != '-') {
             if (!programSeen) SetProgramFolderFrom(arg);

@@ -58,10 +58,11 @@ void ReadSettingsFile(const std::string& path);
 // Writes every key but Options. windowed is the display device's state at the end.
 bool WriteSettingsFile(const std::string& path, bool windowed, std::string* error = nullptr);
 
-// Reads arguments from a command-line text, expanding response files (@file).
+// Reads arguments from a command-line text, expanding response files (@file). The text from
+// settingsFrom on came from the settings file's Options, which a response-file error then names.
 class ArgReader {
 public:
-    explicit ArgReader(const char* text);
+    explicit ArgReader(const char* text, size_t settingsFrom = std::string::npos);
     ~ArgReader();
     ArgReader(const ArgReader&) = delete;
     ArgReader& operator=(const ArgReader&) = delete;
@@ -73,7 +74,9 @@ public:
 private:
     static constexpr size_t kTokenSize = 256;
     char token_[kTokenSize] = {};
+    const char* start_;
     const char* position_;
+    size_t settingsFrom_;
     int state_ = 1;  // 1 the text, 2 a response file, 0 finished
     std::FILE* file_ = nullptr;
 };
@@ -85,4 +88,5 @@ const char* ReadResponseToken(char* buffer, std::FILE* file);
 std::string QuoteArgument(const std::string& argument);
 
 void GetProgramFolder(const char* commandLine);
-void ParseOptions(const char* commandLine);
+// The options of commandLine; settingsFrom as for ArgReader.
+void ParseOptions(const char* commandLine, size_t settingsFrom = std::string::npos);

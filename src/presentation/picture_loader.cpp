@@ -23,9 +23,18 @@ struct EntryBytes {
     std::span<const uint8_t> Span() const { return {data.get(), size}; }
 };
 
+// A picture that is there but does not decode: damaged, not missing.
+[[noreturn]] void RaiseDecodeError(const std::string& entry) {
+    RaiseError(kSource, 491, 0, "Script Error: picture decode error '%s'.", entry.c_str());
+}
+
+// The bytes of an entry the archive holds; none for an empty one, which the archive would call missing
+// and which does not decode.
 EntryBytes ReadEntry(Archive* archive, const std::string& entry) {
     EntryBytes bytes;
-    bytes.data.reset(LoadArchiveEntry(archive, entry.c_str(), nullptr, &bytes.size));
+    const uint32_t size = ArchiveSelectEntry(archive, entry.c_str());
+    ArchiveEndEntry(archive);
+    if (size != 0) bytes.data.reset(LoadArchiveEntry(archive, entry.c_str(), nullptr, &bytes.size));
     return bytes;
 }
 
@@ -46,8 +55,16 @@ Surface* LoadJpeg(Archive* archive, const std::string& entry, const char* name) 
 Surface* LoadTiff(Archive* archive, const std::string& entry) {
     EntryBytes bytes = ReadEntry(archive, entry);
     Surface* surface = LoadTiffSurface(bytes.Span());
-    if (!surface) RaiseError(kSource, 491, 0, "Script Error: file not found '%s'.", entry.c_str());
+    if (!surface) RaiseDecodeError(entry);
     return surface;
+}
+
+// A PNG entry may hold a BMP too: the first bytes decide.
+Surface* LoadPng(Archive* archive, const std::string& entry) {
+    EntryBytes bytes = ReadEntry(archive, entry);
+    RefPtr<Surface32> surface = RefPtr<Surface32>::Adopt(new Surface32);
+    if (!surface->LoadFromBytes(bytes.Span())) RaiseDecodeError(entry);
+    return surface.Detach();
 }
 
 // A BMP is not decoded: after its file header comes the packed DIB.
@@ -55,7 +72,7 @@ Surface* LoadBmp(Archive* archive, const std::string& entry) {
     EntryBytes bytes = ReadEntry(archive, entry);
     Surface* surface = nullptr;
     if (bytes.size > kBmpFileHeaderSize) surface = SurfaceFromDib(bytes.Span().subspan(kBmpFileHeaderSize));
-    if (!surface) RaiseError(kSource, 491, 0, "Script Error: file not found '%s'.", entry.c_str());
+    if (!surface) RaiseDecodeError(entry);
     return surface;
 }
 
@@ -68,7 +85,7 @@ Surface* LoadPicture(Archive* archive, const char* name, int optional) {
     const std::string tif = base + ".tif";
     if (ArchiveHasEntry(archive, tif.c_str(), nullptr)) return LoadTiff(archive, tif);
     const std::string png = base + ".png";
-    if (ArchiveHasEntry(archive, png.c_str(), nullptr)) return LoadSurfaceArchive_Dx(archive, png.c_str());
+    if (ArchiveHasEntry(archive, png.c_str(), nullptr)) return LoadPng(archive, png);
     const std::string bmp = base + ".bmp";
     if (ArchiveHasEntry(archive, bmp.c_str(), nullptr)) return LoadBmp(archive, bmp);
     if (optional) return nullptr;

@@ -144,6 +144,7 @@ void DeclareBranchVariables(const ItemList& records) {
 
 int TextScript::LoadBranchTable(const char* text, const char* fileName) {
     std::string name(fileName ? fileName : "");
+    branchFileName_ = name;
     reader_.Start(text);
     try {
         BranchTableReader reader(reader_);
@@ -161,7 +162,8 @@ ScriptNode* TextScript::SelectBranch(int32_t key) {
         const auto& record = *static_cast<const BranchRecord*>(item);
         if (record.key == key && RecordMatches(record)) return JumpTarget(record.label.c_str());
     }
-    // A key with neither a record nor a default entry jumps to the empty label, which never exists.
+    // Keys -20 to -1 count from the last default entry; a key beyond them has none.
     const auto* entry = static_cast<const BranchDefault*>(branchDefaults_.At(key));
-    return JumpTarget(entry ? entry->label.c_str() : "");
+    if (!entry) RaiseScriptError2(0, "%s に %d 番の分岐がありません。", branchFileName_.c_str(), key);
+    return JumpTarget(entry->label.c_str());
 }

@@ -76,6 +76,7 @@ private:
     // Declared in this order so that the records go before the defaults.
     ItemList branchDefaults_;
     ItemList branchRecords_;
+    std::string branchFileName_ = "iv.txt";  // named by the branch errors
     ScriptNode* currentNode_ = nullptr;
 };
 

@@ -342,6 +342,28 @@ TEST(Program, MissingResponseFileEndsAtOnceWithItsMessage) {
     EXPECT_FALSE(folder.Exists("orventis.ini"));
 }
 
+// A response file that Options in the settings file names, and cannot be opened, is said to come from
+// there; one on the command line is not.
+TEST(Program, MissingResponseFileOfTheSettingsFileNamesIt) {
+    struct Case {
+        const char* options;
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {"@x", "", "[Error] File not found 'x' (Options in orventis.ini)\n"},
+        {"-W \"@y z\"", "-S", "[Error] File not found 'y z' (Options in orventis.ini)\n"},
+        {"@x", "@missing.rsp", "[Error] File not found 'missing.rsp'\n"},
+        {"-W", "@missing.rsp", "[Error] File not found 'missing.rsp'\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder(true);
+        folder.Write("orventis.ini", std::string("[ORVENTIS]\nOptions=") + c.options + "\n");
+        RunResult run = folder.Start("clock virtual 16\nat 3 key down F12\n", c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.options;
+        EXPECT_EQ(run.err, c.line);
+    }
+}
+
 TEST(Program, FullScreenToggleIsWrittenBack) {
     ProgramFolder folder(true);
     RunResult run = folder.Start("clock virtual 16\nat 3 menu 40001\nat 5 key down F12\n");

@@ -144,12 +144,19 @@ struct ErrorCase {
     const char* message;
 };
 
+// A picture that is not there is not found; one that is there but does not decode (also an empty entry)
+// says so, naming the entry.
 TEST(LoadPicture, EveryFailureNamesThePictureAndItsLine) {
     const ErrorCase cases[] = {
         {"", "", 534, "Script Error: file not found 'PIC'."},
         {"PIC.jpg", "not a jpeg", 478, "Script Error: JPEG decode error 'PIC'."},
-        {"PIC.tif", "not a tiff", 491, "Script Error: file not found 'PIC.tif'."},
-        {"PIC.bmp", "BM short", 491, "Script Error: file not found 'PIC.bmp'."},
+        {"PIC.jpg", "", 478, "Script Error: JPEG decode error 'PIC'."},
+        {"PIC.tif", "not a tiff", 491, "Script Error: picture decode error 'PIC.tif'."},
+        {"PIC.tif", "II*\0\x08\0\0\0\xff\xff", 491, "Script Error: picture decode error 'PIC.tif'."},
+        {"PIC.png", "\x89PNG broken", 491, "Script Error: picture decode error 'PIC.png'."},
+        {"PIC.png", "", 491, "Script Error: picture decode error 'PIC.png'."},
+        {"PIC.bmp", "BM short", 491, "Script Error: picture decode error 'PIC.bmp'."},
+        {"PIC.bmp", "", 491, "Script Error: picture decode error 'PIC.bmp'."},
     };
     for (const ErrorCase& c : cases) {
         PictureFolder folder;
@@ -160,13 +167,6 @@ TEST(LoadPicture, EveryFailureNamesThePictureAndItsLine) {
         EXPECT_STREQ(e.message, c.message);
         EXPECT_EQ(e.type, 0);
     }
-}
-
-TEST(LoadPicture, ABrokenPngRaisesTheSurfaceLoaderError) {
-    PictureFolder folder;
-    folder.Add("PIC.png", "\x89PNG broken");
-    ExceptionHandle e = RaisedBy(folder.Open(), "PIC");
-    EXPECT_STREQ(e.message, "LoadSurfaceArchive_Dx: file not found 'PIC.png'.\n");
 }
 
 }  // namespace

@@ -221,16 +221,28 @@ INSTANTIATE_TEST_SUITE_P(Tables, BranchFormatErrors,
                                            FormatErrorCase{"ninth_condition_at_its_line", NineConditions(), 31}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BranchTable, KeyWithoutDefaultOrRecordRaisesTheLabelError) {
-    for (const char* prelude : {".PST k = 20\n", ".PST k = 0\n.PST k - 21\n", ".PST k = 2147483647\n"}) {
+// A key that the table has no entry for names the table and the key; an entry whose line the table
+// lacks has an empty label, which no jump finds.
+TEST_F(BranchTable, KeyWithoutDefaultOrRecordNamesTheTableAndTheKey) {
+    struct Case {
+        const char* prelude;
+        int defaultLines;
+        const char* message;
+    } cases[] = {
+        {".PST k = 20\n", 20, "iv.txt に 20 番の分岐がありません。"},
+        {".PST k = 0\n.PST k - 21\n", 20, "iv.txt に -21 番の分岐がありません。"},
+        {".PST k = 2147483647\n", 20, "iv.txt に 2147483647 番の分岐がありません。"},
+        {".PST k = 19\n", 10, "ラベルが見つかりません。[]"},
+    };
+    for (const Case& c : cases) {
         ResetState();
         ProbeScript script;
-        script.LoadBranchTable(Defaults().c_str(), "iv.txt");
-        std::string text = ScriptFor(prelude, "K");
+        script.LoadBranchTable(Defaults(c.defaultLines).c_str(), "iv.txt");
+        std::string text = ScriptFor(c.prelude, "K");
         script.Compile(text.c_str(), "_start.txt");
         auto raised = CatchError([&] { script.Run(-1); });
-        ASSERT_TRUE(raised.has_value()) << prelude;
-        EXPECT_STREQ(raised->error.message, "ラベルが見つかりません。[]");
+        ASSERT_TRUE(raised.has_value()) << c.prelude;
+        EXPECT_STREQ(raised->error.message, c.message);
         EXPECT_EQ(raised->error.line, script.trace.back()->line);  // the IVG node
         EXPECT_TRUE(script.trace.back()->Is(ScriptNodeKind::IVG));
     }
@@ -253,7 +265,7 @@ TEST_F(BranchTable, NoTableMeansNoDefaults) {
     script.Compile(".IVG 0\n", "_start.txt");
     auto raised = CatchError([&] { script.Run(-1); });
     ASSERT_TRUE(raised.has_value());
-    EXPECT_STREQ(raised->error.message, "ラベルが見つかりません。[]");
+    EXPECT_STREQ(raised->error.message, "iv.txt に 0 番の分岐がありません。");
 }
 
 }  // namespace
