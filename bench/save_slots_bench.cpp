@@ -1,9 +1,11 @@
-// Saving into a slot (thumbnail, file, fsyncs, read-back) and loading one, in a temporary working folder
-// on the machine's temporary file system; and the page-start record kept for going back.
+// Saving into a slot (thumbnail, file, fsyncs, read-back) and loading one, reading a large "save00.dat",
+// in a temporary working folder on the machine's temporary file system; and the page-start record kept
+// for going back.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,8 @@
 #include "presentation/scene.h"
 #include "presentation/screen_state.h"
 #include "screens/save_slots.h"
+#include "screens/seen_lists.h"
+#include "screens/system_data.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
 
@@ -91,5 +95,28 @@ void BM_RecordPageStart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecordPageStart)->Unit(benchmark::kMicrosecond);
+
+// "save00.dat" with 80,000 seen scenes and 80,000 seen pictures (1.3 MB), read as at the start of a game
+// run: the lists are rebuilt from an empty start each time.
+void BM_ReadSystemData160kNames(benchmark::State& state) {
+    BenchGame game;
+    SeenSceneList scenes;
+    SeenPictureList pictures;
+    for (int i = 0; i < 80000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SCENE_%d", i);
+        scenes.Add(name);
+        std::snprintf(name, sizeof name, "P%d", i);
+        pictures.Add(name);
+    }
+    if (!WriteSystemData(scenes, pictures)) state.SkipWithError("write failed");
+    for (auto _ : state) {
+        SeenSceneList readScenes;
+        SeenPictureList readPictures;
+        ReadSystemData(readScenes, readPictures);
+        if (readScenes.Names().size() + readPictures.Names().size() != 160000) state.SkipWithError("names lost");
+    }
+}
+BENCHMARK(BM_ReadSystemData160kNames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,10 @@ namespace {
 void SetError(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
 }
+
+// A temporary file is the final name, this suffix and the random letters of mkostemp.
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr size_t kTemporaryRandomBytes = 6;
 
 // Bytes the simulated disk still takes; negative when writes are not limited.
 int64_t g_diskSpace = -1;
@@ -142,8 +147,18 @@ bool FileMapping::Flush() { return msync(data_, length_, MS_SYNC) == 0; }
 AtomicFile::AtomicFile(std::unique_ptr<File> file, std::string tempPath, std::string path)
     : file_(std::move(file)), tempPath_(std::move(tempPath)), path_(std::move(path)) {}
 
+bool IsAtomicTemporaryOf(std::string_view name, std::string_view final) {
+    const size_t stem = final.size() + kTemporarySuffix.size();
+    if (name.size() != stem + kTemporaryRandomBytes || name.substr(0, final.size()) != final ||
+        name.substr(final.size(), kTemporarySuffix.size()) != kTemporarySuffix)
+        return false;
+    for (char c : name.substr(stem))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 std::unique_ptr<AtomicFile> AtomicFile::Create(const std::string& path, std::string* error) {
-    std::string pattern = path + ".tmpXXXXXX";
+    std::string pattern = path + std::string(kTemporarySuffix) + std::string(kTemporaryRandomBytes, 'X');
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);

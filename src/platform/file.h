@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -78,6 +79,9 @@ size_t PageSize();
 // For tests: the disk takes only `bytes` more bytes of File::Write, then writes fail with ENOSPC as on a
 // full disk; nullopt lifts the limit.
 void SimulateDiskSpace(std::optional<uint64_t> bytes);
+
+// name (a file name without folder) is a temporary file that AtomicFile made for the file `final`.
+bool IsAtomicTemporaryOf(std::string_view name, std::string_view final);
 
 // A file written beside its final path and renamed over it only by Commit, so that a failure or a crash
 // leaves the old file (or none) in place. Without Commit the temporary file is removed.

@@ -26,6 +26,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // fills error (when given) on failure; the old file is then untouched.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// The names of a folder's entries but "." and ".."; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
 // Renames from to to, failing (errno EEXIST) when to exists.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 

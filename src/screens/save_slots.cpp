@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/settings.h"
 #include "base/byte_order.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"
@@ -16,12 +17,29 @@
 #include "screens/save_slot_format.h"
 #include "screens/save_thumbnail.h"
 #include "screens/slot_load.h"
+#include "screens/system_data.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
 
 namespace {
 
 constexpr const char kQuickSavePath[] = "save/quick.dat";
+constexpr const char kQuickSaveFile[] = "quick.dat";
+
+// A whole quick save that was not moved into the ring: the ring moves up to its first gap (the oldest
+// goes only when there is none) and the file becomes the newest.
+void TakeLeftoverQuickSave() {
+    if (!platform::IsRegularFile(kQuickSavePath)) return;
+    int gap = kFirstQuickSaveFile;
+    while (gap <= kLastQuickSaveFile && SaveSlotExists(gap)) ++gap;
+    if (gap > kLastQuickSaveFile) {
+        gap = kLastQuickSaveFile;
+        if (std::remove(SlotFilePath(gap).c_str()) != 0) return;
+    }
+    for (int n = gap - 1; n >= kFirstQuickSaveFile; --n)
+        platform::RenameNoReplace(SlotFilePath(n), SlotFilePath(n + 1));
+    platform::RenameNoReplace(kQuickSavePath, SlotFilePath(kFirstQuickSaveFile));
+}
 
 // The first count bytes at offset into out; false when the file cannot be opened or is shorter.
 bool ReadSlotBytes(int fileNumber, uint64_t offset, uint8_t* out, size_t count) {
@@ -149,6 +167,21 @@ int FindNewestQuickSave() {
     for (int n = kFirstQuickSaveFile; n <= kLastQuickSaveFile; ++n)
         if (SaveSlotExists(n)) return n - 1;
     return -1;
+}
+
+void TidySaveFolder() {
+    struct Folder {
+        std::string path;
+        std::vector<std::string> files;  // what our atomic writes replace there
+    };
+    Folder save{"save/", {kQuickSaveFile}};
+    for (int n = 1; n <= kSlotFileCount; ++n) save.files.push_back(SlotFilePath(n).substr(save.path.size()));
+    const Folder working{"", {kSystemDataFile, kSettingsFileName}};
+    for (const Folder& folder : {save, working})
+        for (const std::string& name : platform::FolderEntries(folder.path))
+            for (const std::string& file : folder.files)
+                if (platform::IsAtomicTemporaryOf(name, file)) std::remove((folder.path + name).c_str());
+    TakeLeftoverQuickSave();
 }
 
 void SetLoadSlot(int slotIndex) { LoadSlotIndex = slotIndex; }

@@ -71,5 +71,9 @@ SlotContents CurrentSlotContents();
 int QuickSave();
 // The slot index (90 to 98) of the lowest quick-save file that exists, or -1.
 int FindNewestQuickSave();
+// At start: removes the temporary files that a kill during a save left in "save/" and beside
+// "save00.dat", and takes a "save/quick.dat" whose move into the ring was cut short into the ring as
+// the newest quick save (the ring moves up as far as its first gap).
+void TidySaveFolder();
 // The slot index to load next (LoadSlotIndex).
 void SetLoadSlot(int slotIndex);

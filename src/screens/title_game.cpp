@@ -23,6 +23,7 @@
 #include "resources/menu_resources.h"
 #include "screens/debug_dialogs.h"
 #include "screens/save_load_dialog.h"
+#include "screens/save_slots.h"
 #include "screens/settings_dialogs.h"
 #include "screens/slot_load.h"
 #include "screens/system_data.h"
@@ -78,6 +79,7 @@ void PlayGames() {
     FontNameList = FontNamesThatFit(platform::ListJapaneseFontFamilies());
     SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100));
     mkdir("save", 0777);
+    TidySaveFolder();
     ResetSystemData();
     ReadConfigNames();
     SetGreyed({CMD_BACK_TO_TITLE, CMD_SAVE, CMD_LOAD, CMD_SHOW_VARIABLES, CMD_GO_BACK}, true);

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/misc.h"
 #include "platform/clock.h"
 #include "platform/debugger.h"
+#include "platform/file.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "test_support/deadline.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -137,6 +140,46 @@ TEST(Files, ReadWholeFileRefusesFolders) {
     EXPECT_TRUE(IsDirectory(dir.Path()));
     EXPECT_EQ(FolderOf("a/b/c.txt"), "a/b/");
     EXPECT_EQ(FolderOf("c.txt"), "");
+}
+
+// Only regular files (or links to them) are opened for reading, and nothing waits: a FIFO with no writer
+// would block an ordinary open for ever.
+TEST(Files, ReadsRefuseAllButRegularFilesWithoutWaiting) {
+    test_support::TempDir dir;
+    const std::string file = dir.Write("file", "abc");
+    ASSERT_EQ(mkfifo((dir.Path() + "/fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink(file, dir.Path() + "/to_file");
+    std::filesystem::create_symlink(dir.Path() + "/fifo", dir.Path() + "/to_fifo");
+    std::filesystem::create_symlink("/dev/zero", dir.Path() + "/to_zero");
+    std::filesystem::create_directory(dir.Path() + "/folder");
+    struct Case {
+        const char* name;
+        bool readable;
+    };
+    for (const Case& c : {Case{"file", true}, Case{"to_file", true}, Case{"fifo", false}, Case{"to_fifo", false},
+                          Case{"to_zero", false}, Case{"folder", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path() + "/" + c.name;
+        const int answer = test_support::AnswerWithin(5, [&] {
+            const bool opened = File::Open(path, File::Mode::ReadExisting) != nullptr;
+            const bool read = ReadWholeFile(path).has_value();
+            const bool exists = FileExists(path.c_str()) != 0;
+            return (opened ? 1 : 0) | (read ? 2 : 0) | (exists ? 4 : 0);
+        });
+        EXPECT_EQ(answer, c.readable ? 7 : 0);
+    }
+}
+
+TEST(Files, AtomicTemporariesAreKnownByName) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    for (const Case& c :
+         {Case{"save03.dat.tmpAb12Z9", true}, Case{"save03.dat.tmpAb12Z", false}, Case{"save03.dat.tmpAb12Z9x", false},
+          Case{"save03.dat.tmp-b12Z9", false}, Case{"save04.dat.tmpAb12Z9", false}, Case{"save03.dat", false},
+          Case{"xsave03.dat.tmpAb12Z9", false}})
+        EXPECT_EQ(IsAtomicTemporaryOf(c.name, "save03.dat"), c.temporary) << c.name;
 }
 
 TEST(MessageBox, HeadlessBoxesPrintAndTakeTheScriptedOrDefaultAnswer) {

@@ -85,6 +85,14 @@ void GameStateTest::ShowPattern() {
     PictureSurface = picture_.Get();
 }
 
+void GameStateTest::SetUpOtherState() {
+    SetScreenState(ScreenState.background, 3, "CHR9");
+    LiveVariables.Set("KEEP", 3);
+    VariableSnapshot.Set("KEEP", 4);
+    backlog_.Append("shown", "v01");
+    StartPage = 11;
+}
+
 std::string GameStateTest::GameStateDump() {
     std::string out;
     const ScreenStateRecord* records = ScreenStateRecords();

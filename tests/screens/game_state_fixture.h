@@ -32,6 +32,8 @@ protected:
     // An 800 x 600 picture on screen whose pixel (x, y) is PatternPixel(x, y).
     void ShowPattern();
 
+    // A game state a load must not touch.
+    void SetUpOtherState();
     // A text of everything a load may change: states, backlog, variables and their copy, StartPage.
     static std::string GameStateDump();
 

@@ -1,12 +1,15 @@
 #include "screens/save_load_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 
 #include "game_state_fixture.h"
 #include "platform/file.h"
 #include "platform/message_box.h"
 #include "resources/dialog_resources.h"
 #include "screens/save_slots.h"
+#include "test_support/deadline.h"
 
 namespace {
 
@@ -192,6 +195,44 @@ TEST_F(SaveLoadDialogTest, DeleteTakesAwayTheDeletedSlotsCommentAndThumbnail) {
     EXPECT_FALSE(SaveSlotExists(7));
     EXPECT_EQ(d.Text(IDC_SLOT_COMMENT), "");
     EXPECT_TRUE(d.Find(IDC_SLOT_THUMBNAIL)->image.empty());  // the grey area
+}
+
+// A FIFO among the slots neither hangs the list nor its selection: it is a slot that cannot be read.
+TEST_F(SaveLoadDialogTest, AFifoAmongTheSlotsDoesNotHangTheList) {
+    ASSERT_EQ(SaveToSlot(3, "ok"), 1);
+    ASSERT_EQ(mkfifo("save/save05.dat", 0644), 0);
+    const int answer = test_support::AnswerWithin(10, [&] {
+        Dialog& d = Open(kLoadMode, 4);
+        const std::vector<std::string>& lines = d.Find(IDC_SLOT_LIST)->items;
+        const bool dashed = lines[4] == ">05 ----/--/-- --:--:-- --------------------";
+        const bool listed = lines[2].find("ok") != std::string::npos;
+        return (dashed ? 1 : 0) | (listed ? 2 : 0);
+    });
+    EXPECT_EQ(answer, 3);
+}
+
+TEST_F(SaveLoadDialogTest, AFailedRewriteOrDeleteSaysSo) {
+    ASSERT_EQ(SaveToSlot(7, "x"), 1);
+    Dialog& d = Open(kLoadMode, 6);
+    {
+        MessageBoxRecorder boxes;
+        platform::SimulateDiskSpace(0);
+        d.Click(IDC_SLOT_REWRITE);
+        platform::SimulateDiskSpace(std::nullopt);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "コメントを修正できませんでした。");
+        EXPECT_EQ(boxes.Shown()[0].caption, "修正");
+    }
+    const int answer = test_support::AnswerWithin(10, [&] {
+        chmod(".", 0755);
+        setfsuid(65534);  // "save/" is another user's: nothing can be removed from it
+        MessageBoxRecorder boxes([](const MessageBoxRequest&) { return MessageAnswer::Yes; });
+        d.Click(IDC_SLOT_DELETE);
+        return boxes.Shown().size() == 2 && boxes.Shown()[1].text == "削除できませんでした。" &&
+               boxes.Shown()[1].caption == "削除";
+    });
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(SaveSlotExists(7));
 }
 
 }  // namespace

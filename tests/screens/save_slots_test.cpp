@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -119,15 +121,6 @@ protected:
     static Bytes ValidSlotFile() {
         return SlotFile({{2, "BG01A"}, {1, "CH02"}, {1, "BGM03"}, {2, "SE04"}, {1, "SE05"}}, {"line"},
                         {{"X", 5}, {"TURN", 2}});
-    }
-
-    // A game state a load must not touch.
-    void SetUpOtherState() {
-        SetScreenState(ScreenState.background, 3, "CHR9");
-        LiveVariables.Set("KEEP", 3);
-        VariableSnapshot.Set("KEEP", 4);
-        backlog_.Append("shown", "v01");
-        StartPage = 11;
     }
 
     std::set<std::string> SaveFolderNames() const {
@@ -475,19 +468,28 @@ struct RotationCase {
     std::map<int, std::string> after;
 };
 
+// The ring as RotationCase writes it: the one-byte files by their byte, any other file "new".
+std::map<int, std::string> RingNow() {
+    std::map<int, std::string> ring;
+    for (int n = 91; n <= 99; ++n) {
+        std::ifstream in(SlotFilePath(n), std::ios::binary);
+        if (!in) continue;
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+        ring[n] = bytes.size() == 1 ? std::to_string(bytes[0]) : "new";
+    }
+    return ring;
+}
+
+const std::map<int, std::string> kFullRingAfter = {{91, "new"}, {92, "91"}, {93, "92"}, {94, "93"}, {95, "94"},
+                                                   {96, "95"},  {97, "96"}, {98, "97"}, {99, "98"}};
+
 class QuickSaveRotation : public SaveSlots, public ::testing::WithParamInterface<RotationCase> {};
 
 TEST_P(QuickSaveRotation, MovesTheRingUpByOne) {
     SetUpGame();
     for (int n : GetParam().before) WriteFile(SlotFilePath(n), Bytes{static_cast<uint8_t>(n)});
     ASSERT_EQ(QuickSave(), 1);
-    std::map<int, std::string> after;
-    for (int n = 91; n <= 99; ++n) {
-        if (!Exists(SlotFilePath(n))) continue;
-        Bytes bytes = FileBytes(SlotFilePath(n));
-        after[n] = bytes.size() == 1 ? std::to_string(bytes[0]) : "new";
-    }
-    EXPECT_EQ(after, GetParam().after);
+    EXPECT_EQ(RingNow(), GetParam().after);
     EXPECT_FALSE(Exists("save/quick.dat"));
     EXPECT_EQ(FindNewestQuickSave(), 90);
 }
@@ -496,17 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, QuickSaveRotation,
     ::testing::Values(
         RotationCase{"first", {}, {{91, "new"}}}, RotationCase{"second", {91}, {{91, "new"}, {92, "91"}}},
-        RotationCase{"full ring drops 99",
-                     {91, 92, 93, 94, 95, 96, 97, 98, 99},
-                     {{91, "new"},
-                      {92, "91"},
-                      {93, "92"},
-                      {94, "93"},
-                      {95, "94"},
-                      {96, "95"},
-                      {97, "96"},
-                      {98, "97"},
-                      {99, "98"}}},
+        RotationCase{"full ring drops 99", {91, 92, 93, 94, 95, 96, 97, 98, 99}, kFullRingAfter},
         RotationCase{"gap at 93",
                      {91, 92, 94, 95, 96, 97, 98},
                      {{91, "new"}, {92, "91"}, {93, "92"}, {95, "94"}, {96, "95"}, {97, "96"}, {98, "97"}, {99, "98"}}},
@@ -526,6 +518,45 @@ TEST_F(SaveSlots, QuickSaveAnswersZeroWhenItsLastRenameFails) {
     EXPECT_EQ(QuickSave(), 0);
     for (int n = 91; n <= 98; ++n) EXPECT_EQ(FileBytes(SlotFilePath(n)), Bytes{static_cast<uint8_t>(n)}) << n;
     EXPECT_TRUE(Exists("save/quick.dat"));
+}
+
+// What a kill during a save leaves: temporary files of our own naming go at the next start, others stay.
+TEST_F(SaveSlots, StartRemovesTheTemporaryFilesOfKilledSaves) {
+    for (const char* name : {"save/save03.dat.tmpAb12Z9", "save/quick.dat.tmpQQQQQQ", "save/save99.dat.tmp000000",
+                             "save00.dat.tmpxYz123", "orventis.ini.tmpABCDEF"})
+        WriteFile(name, {1});
+    const std::vector<std::string> kept = {
+        "save/save03.dat", "save/save03.dat.tmpAb12", "save/notes.txt", "save/other.dat.tmpAb12Z9",
+        "save00.dat",      "save00.dat.damaged",      "mine.tmpAb12Z9"};
+    for (const std::string& name : kept) WriteFile(name, {2});
+    TidySaveFolder();
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.is_regular_file()) left.insert(entry.path().string().substr(2));
+    EXPECT_EQ(left, std::set<std::string>(kept.begin(), kept.end()));
+}
+
+// A kill between the quick save's write and its move into the ring: the next start takes it in as the
+// newest, moving the ring up only as far as its first gap.
+TEST_F(SaveSlots, StartTakesALeftQuickSaveIntoTheRing) {
+    const RotationCase cases[] = {
+        {"empty ring", {}, {{91, "new"}}},
+        {"killed before any move", {91, 92}, {{91, "new"}, {92, "91"}, {93, "92"}}},
+        {"killed after 91 moved", {92, 93}, {{91, "new"}, {92, "92"}, {93, "93"}}},
+        {"a gap further up", {91, 93}, {{91, "new"}, {92, "91"}, {93, "93"}}},
+        {"a full ring drops 99", {91, 92, 93, 94, 95, 96, 97, 98, 99}, kFullRingAfter},
+    };
+    for (const RotationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("save");
+        std::filesystem::create_directory("save");
+        for (int n : c.before) WriteFile(SlotFilePath(n), Bytes{static_cast<uint8_t>(n)});
+        WriteFile("save/quick.dat", Bytes{0, 0});
+        TidySaveFolder();
+        EXPECT_EQ(RingNow(), c.after);
+        EXPECT_FALSE(Exists("save/quick.dat"));
+        EXPECT_EQ(FindNewestQuickSave(), 90);
+    }
 }
 
 TEST(FindNewestQuickSave, LowestExistingRingFile) {

@@ -1,15 +1,22 @@
 #include "screens/system_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 #include "archive/title_archives.h"
 #include "game_state_fixture.h"
+#include "platform/debug_sink.h"
 #include "platform/file.h"
+#include "test_support/deadline.h"
 
 namespace {
 
@@ -146,6 +153,76 @@ TEST_F(SystemDataFile, FailedWriteKeepsThePreviousFile) {
         platform::SimulateDiskSpace(std::nullopt);
         EXPECT_EQ(FileBytes("save00.dat"), before);
     }
+}
+
+// What cannot be system data is kept aside under a name nothing writes over; the game goes on with the
+// values in memory and says so in one line.
+TEST_F(SystemDataFile, AFileThatIsNoSystemDataIsKeptAsideAndTheGameStartsFresh) {
+    struct Case {
+        const char* fault;
+        std::function<void(const std::string&)> make;
+    };
+    Bytes huge = Record(5, "big", "big");
+    huge.resize(kSystemDataMaxBytes + 1, 'N');
+    const Case cases[] = {
+        {"larger than the cap", [&](const std::string& path) { WriteFile(path, huge); }},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        for (const char* name : {"save00.dat", "save00.dat.damaged", "save00.dat.damaged.2"})
+            std::filesystem::remove_all(name);
+        WriteFile("save00.dat.damaged", {'o', 'l', 'd'});  // an earlier one stays as it is
+        c.make("save00.dat");
+        const int answer = test_support::AnswerWithin(10, [] {
+            SystemData.lastSlotIndex = 4;
+            platform::DebugCapture capture;
+            SeenSceneList scenes;
+            SeenPictureList pictures;
+            const bool writable = ReadSystemData(scenes, pictures);
+            const std::string text = capture.Text();
+            const bool oneLine = std::count(text.begin(), text.end(), '\n') == 1 &&
+                                 text.find("save00.dat.damaged.2") != std::string::npos;
+            return (writable ? 1 : 0) | (oneLine ? 2 : 0) | (SystemData.lastSlotIndex == 4 ? 4 : 0);
+        });
+        EXPECT_EQ(answer, 7);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("save00.dat")));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("save00.dat.damaged.2")));
+        EXPECT_EQ(FileBytes("save00.dat.damaged"), (Bytes{'o', 'l', 'd'}));
+    }
+}
+
+TEST_F(SystemDataFile, ADamagedFileThatCannotBeMovedIsNotWrittenOver) {
+    Bytes huge(kSystemDataMaxBytes + 1, 'N');
+    WriteFile("save00.dat", huge);
+    chmod(".", 0555);
+    SeenSceneList scenes;
+    SeenPictureList pictures;
+    const int answer = test_support::AnswerWithin(10, [&] {
+        setfsgid(65534);
+        setfsuid(65534);  // the folder is read-only even for root's files then
+        platform::DebugCapture capture;
+        const bool writable = ReadSystemData(scenes, pictures);
+        const std::string text = capture.Text();
+        return (writable ? 1 : 0) | (std::count(text.begin(), text.end(), '\n') == 1 ? 2 : 0);
+    });
+    chmod(".", 0755);
+    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(FileBytes("save00.dat").size(), huge.size());
+}
+
+TEST_F(SystemDataFile, AFailedWriteSaysSoInOneLine) {
+    SeenSceneList scenes;
+    SeenPictureList pictures;
+    platform::SimulateDiskSpace(0);
+    platform::DebugCapture capture;
+    EXPECT_FALSE(WriteSystemData(scenes, pictures));
+    platform::SimulateDiskSpace(std::nullopt);
+    const std::string text = capture.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(text.rfind("save00.dat was not written", 0), 0u) << text;
 }
 
 TEST_F(SystemDataFile, ClearSeenScenesEmptiesTheList) {
