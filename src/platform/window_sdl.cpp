@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -19,11 +18,13 @@
 #include "platform/key_table_sdl.h"
 #include "platform/message_box.h"
 #include "platform/message_box_model.h"
+#include "platform/picture_geometry.h"
 #include "platform/playback.h"
 #include "platform/press_latch.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 namespace {
@@ -121,10 +122,9 @@ public:
         videoStarted_ = true;
         eventWait_ = !DriverWithoutScreen(SDL_GetCurrentVideoDriver());
         menuAttached_ = menu_ != nullptr;
-        Uint32 flags = SDL_WINDOW_HIDDEN | (config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         std::string title = Cp932ToUtf8(config.title);
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
-                                   WindowedHeight(), flags);
+                                   WindowedHeight(), SDL_WINDOW_HIDDEN);
         if (!window_) return Fail(error, "SDL window");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -138,7 +138,7 @@ public:
         // copy of the picture is kept up to date every frame.
         readBack_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
         ClearPicture(0);
-        fullScreen_ = config.fullScreen;
+        if (config.fullScreen) SetFullScreen(true);
         if (!InitImGui(error)) return false;
         SDL_StopTextInput();  // the input method is on only while a dialog's edit field has the focus
         SDL_ShowWindow(window_);
@@ -185,12 +185,20 @@ public:
         return mode.refresh_rate;
     }
 
+    // Without a window manager nobody answers the full-screen request: the window is made to cover
+    // the display itself, which the X server grants at once when no manager stands between.
     bool SetFullScreen(bool on) override {
         if (on == fullScreen_) return true;
-        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+        if (on && !WindowManagerRuns(window_)) {
+            if (!CoverDisplay()) return false;
+            coversDisplay_ = true;
+        } else if (!coversDisplay_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            return false;
+        }
         fullScreen_ = on;
         settle_ = kSettleShows;
         if (!on) {
+            coversDisplay_ = false;
             SDL_SetWindowSize(window_, kPictureWidth, WindowedHeight());
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
@@ -524,28 +532,33 @@ private:
     int WindowedHeight() const { return kPictureHeight + (menuAttached_ ? kMenuBarHeight : 0); }
     int PictureTop() const { return (!fullScreen_ && menuAttached_) ? kMenuBarHeight : 0; }
 
-    // Where the picture lies in the window: below the bar in a window, scaled to fit in full screen.
-    SDL_Rect PictureArea() const {
+    bool CoverDisplay() {
+        int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return false;
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_RaiseWindow(window_);
+        return true;
+    }
+
+    Rect PictureRect() const {
         int w = kPictureWidth, h = kPictureHeight;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        if (!fullScreen_) return SDL_Rect{0, PictureTop(), kPictureWidth, kPictureHeight};
-        double scale = std::min(static_cast<double>(w) / kPictureWidth, static_cast<double>(h) / kPictureHeight);
-        int sw = static_cast<int>(kPictureWidth * scale), sh = static_cast<int>(kPictureHeight * scale);
-        return SDL_Rect{(w - sw) / 2, (h - sh) / 2, sw, sh};
+        return PictureAreaIn(w, h, fullScreen_, PictureTop());
+    }
+
+    // Where the picture lies in the window: below the bar in a window, scaled to fit in full screen.
+    SDL_Rect PictureArea() const {
+        Rect r = PictureRect();
+        return SDL_Rect{r.left, r.top, r.Width(), r.Height()};
     }
 
     bool WindowToPicture(int wx, int wy, int32_t* x, int32_t* y) const {
         int ww = 0, wh = 0, ow = 0, oh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        double sx = ww > 0 ? static_cast<double>(ow) / ww : 1.0, sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
-        SDL_Rect area = PictureArea();
-        if (area.w <= 0 || area.h <= 0) return false;
-        double px = (wx * sx - area.x) * kPictureWidth / area.w;
-        double py = (wy * sy - area.y) * kPictureHeight / area.h;
-        *x = static_cast<int32_t>(std::floor(px));
-        *y = static_cast<int32_t>(std::floor(py));
-        return *x >= 0 && *x < kPictureWidth && *y >= 0 && *y < kPictureHeight;
+        return WindowPointToPicture(wx, wy, ww, wh, ow, oh, PictureRect(), x, y);
     }
 
     bool InitImGui(std::string* error) {
@@ -1047,6 +1060,7 @@ private:
     bool closeMenu_ = false;                             // Escape was pressed while a menu was open
     uint64_t shown_ = 0;
     bool fullScreen_ = false;
+    bool coversDisplay_ = false;  // full screen made by hand: no window manager runs
     bool passDone_ = false;
     bool focusClick_ = false;
     static constexpr int kSettleShows = 3;
