@@ -12,6 +12,7 @@
 #include "dxdraw/surfaces.h"
 #include "game_fixture.h"
 #include "platform/block_pool.h"
+#include "platform/message_box.h"
 #include "presentation/backlog.h"
 #include "presentation/gui_script.h"
 #include "presentation/scene.h"
@@ -118,6 +119,26 @@ TEST_F(GameSessionTest, MenuRequestsEndTheRunWithTheirAnswers) {
         EXPECT_EQ(FileRecord().lastSlotIndex, c.request);
         ExpectNothingLeft();
     }
+}
+
+// A load request whose slot will not resume (here: none was ever saved) shows its box and the title; a
+// new game from there plays as usual.
+TEST_F(GameSessionTest, ALoadRequestForASlotThatWillNotResumeGoesToTheTitle) {
+    WriteScenario("あ\n");
+    int titleFrames = 0;
+    onFrame = [&](int f) {
+        if (!RootLayer) {
+            ++titleFrames;
+            SetInputCursor(572, 372);
+            input.Button(0, f % 2 == 0);
+        }
+    };
+    platform::MessageBoxRecorder boxes;
+    EXPECT_EQ(RunGameSession("_start.txt", 2 + 40), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "41番のデータは壊れているため、ロードできません。");
+    EXPECT_GT(titleFrames, 0) << "the title ran";
+    ExpectNothingLeft();
 }
 
 TEST_F(GameSessionTest, EndingGoesBackToTheTitle) {
