@@ -35,8 +35,8 @@ struct FrameCounters {
     int64_t start;
 } g_counters;
 
-// When the last frame began, and the run loop's steps since.
-uint32_t g_frameStart = 0;
+// When the last frame step ended (after its pacing wait), and the run loop's steps since.
+uint32_t g_frameEnd = 0;
 uint32_t g_stepsSinceFrame = 0;
 
 constexpr uint32_t kFrameMs = 16;
@@ -70,8 +70,6 @@ int32_t AutoFrameSkipReload(uint32_t drawStart, uint32_t drawEnd) {
 }
 
 int RunFrame() {
-    g_frameStart = platform::TickCount();
-    g_stepsSinceFrame = 0;
     PaintContext context;
     context.display = platform::ActiveDisplay();
     platform::BeginFrame();
@@ -103,13 +101,16 @@ int RunFrame() {
     TickRootACTs(3, 3);
     TickRootACTs(4, 4);
     TickRootACTs(5, 14);
-    return TickRootACTs(15, 15);
+    const int result = TickRootACTs(15, 15);
+    g_frameEnd = platform::TickCount();
+    g_stepsSinceFrame = 0;
+    return result;
 }
 
 void RunDueFrame() {
     if (++g_stepsSinceFrame % kStepsPerClockRead != 0) return;
     const bool due = platform::ActiveClockIsVirtual() ? g_stepsSinceFrame >= kVirtualFrameSteps
-                                                      : platform::TickCount() - g_frameStart >= kFrameMs;
+                                                      : platform::TickCount() - g_frameEnd >= kFrameMs;
     if (due) WaitTick();
 }
 

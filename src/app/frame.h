@@ -7,8 +7,9 @@ int WaitTick();
 int RunFrame();
 void PumpMessages();
 
-// The script run loop's hook: one frame step when a frame's time has passed since the last began. On
-// the virtual clock, where time stands between frames, kVirtualFrameSteps calls stand for that time.
+// The script run loop's hook: one frame step when the loop has run a frame's time since the last frame
+// step ended. On the virtual clock, where time stands between frames, kVirtualFrameSteps calls stand
+// for that time.
 void RunDueFrame();
 inline constexpr uint32_t kVirtualFrameSteps = 1u << 18;
 

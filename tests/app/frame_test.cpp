@@ -162,8 +162,9 @@ public:
     uint32_t now = 5000;
 };
 
-// The run loop's steps take a frame once 16 ms have passed since the last frame began; on the virtual
-// clock, where no time passes between frames, once kVirtualFrameSteps steps have run.
+// The run loop's steps take a frame once they have run 16 ms since the last frame ended, however long
+// that frame took (a paced one takes a frame's time itself); on the virtual clock, where no time passes
+// between frames, once kVirtualFrameSteps steps have run.
 TEST_F(FrameTest, RunLoopStepsTakeAFrameWhenAFrameTimeHasPassed) {
     auto steps = [](uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) RunDueFrame();
@@ -179,8 +180,11 @@ TEST_F(FrameTest, RunLoopStepsTakeAFrameWhenAFrameTimeHasPassed) {
 
     SteppedClock stepped;
     ScopedClock real(stepped);
+    script = [&](int) { stepped.now += 17; };
     WaitTick();
     frames = 0;
+    steps(1000);
+    EXPECT_EQ(frames, 0);
     stepped.now += 15;
     steps(1000);
     EXPECT_EQ(frames, 0);

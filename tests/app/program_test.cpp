@@ -492,14 +492,17 @@ TEST(Program, PagelessJumpLoopKeepsRunningFramesUntilThePlayerEndsIt) {
     }
 }
 
-// A long loop that ends (10 million PST and PJP) goes on to the end of the scenario as before.
+// A long loop that ends (5 million PST and PJP) goes on to the end of the scenario as before.
+// On the real clock the frames it takes are paced, and the loop still has most of the time.
 TEST(Program, LongFiniteLoopEndsTheScenario) {
-    ProgramFolder folder(true);
-    folder.SetStartScript(".PST I = 0\n\n.LAB SPIN\n.PST I + 1\n.PJP I < 5000000 SPIN\n.PST REPR = 1\n");
-    RunResult run =
-        folder.Start("clock virtual 16\nat 10 mouse move 572 372\nat 20 mouse down left\nat 22 mouse up left\n");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(PageBit(ReadSystemDataFile(folder), kClearedPageBit));
+    for (const char* clock : {"clock virtual 16\n", ""}) {
+        ProgramFolder folder(true);
+        folder.SetStartScript(".PST I = 0\n\n.LAB SPIN\n.PST I + 1\n.PJP I < 2500000 SPIN\n.PST REPR = 1\n");
+        RunResult run =
+            folder.Start(std::string(clock) + "at 10 mouse move 572 372\nat 20 mouse down left\nat 22 mouse up left\n");
+        EXPECT_EQ(run.exitCode, 0) << clock << run.err;
+        EXPECT_TRUE(PageBit(ReadSystemDataFile(folder), kClearedPageBit)) << clock;
+    }
 }
 
 }  // namespace
