@@ -150,6 +150,14 @@ void DialogDrawer::TakeKeys() {
         {ImGuiKey_Space, DialogKey::Space},    {ImGuiKey_Escape, DialogKey::Escape},
         {ImGuiKey_Enter, DialogKey::Enter},    {ImGuiKey_KeyPadEnter, DialogKey::Enter},
     };
+    if (io.KeyAlt && !io.KeyCtrl) {
+        for (SDL_Keycode sym : {SDLK_a, SDLK_0}) {
+            int count = sym == SDLK_a ? 26 : 10;
+            for (int i = 0; i < count; ++i)
+                if (ImGui::IsKeyPressed(SDL_GetScancodeFromKey(sym + i), false))
+                    Later([this, letter = static_cast<char>(sym + i)] { dialog_.PressMnemonic(letter); });
+        }
+    }
     DialogKey tab = io.KeyShift ? DialogKey::BackTab : DialogKey::Tab;
     if (pressed(ImGuiKey_Tab)) Later([this, tab] { dialog_.Key(tab); });
     for (const auto& [key, dialogKey] : keys)

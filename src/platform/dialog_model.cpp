@@ -204,6 +204,19 @@ void Dialog::Click(int id) {
     Send(DialogMessage::Command, id, kNotifyClicked, 0);
 }
 
+bool Dialog::PressMnemonic(char letter) {
+    for (ControlState& c : controls_) {
+        ControlKind kind = c.control.kind;
+        bool pressable =
+            kind == ControlKind::PushButton || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
+        if (pressable && c.enabled && c.visible && MnemonicOf(c.text) == AsciiUpper(letter)) {
+            Click(c.control.id);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Dialog::Select(int id, int index) {
     ControlState* c = Find(id);
     if (!c || !c->enabled || !c->visible) return;

@@ -160,6 +160,9 @@ public:
     // Page Up/Down, Home and End page a trackbar or a list; Space presses the focused button; Enter
     // presses the focused push button or else sends OK; Escape sends Cancel.
     void Key(DialogKey key);
+    // Alt with a letter or digit: the enabled, visible button, check box or radio button with that &
+    // letter is pressed. False when no control has it.
+    bool PressMnemonic(char letter);
 
 private:
     void Send(DialogMessage message, int id, int code, int value);

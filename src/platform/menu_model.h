@@ -42,6 +42,52 @@ private:
     uint64_t revision_ = 0;
 };
 
+// The keys that work an open menu.
+enum class MenuKey { Left, Right, Up, Down, Return, Escape };
+
+// The bar worked from the keyboard: which popups are open (a top-level menu, then each open submenu)
+// and which item of the innermost one is highlighted. Greyed items and separators are stepped over and
+// cannot be chosen. The model must outlive it.
+class MenuNavigator {
+public:
+    explicit MenuNavigator(const MenuModel* menu) : menu_(menu) {}
+
+    // used: the key was the menu's (not the game's); command: the item chosen with it, 0 for none.
+    struct Outcome {
+        bool used = false;
+        uint32_t command = 0;
+    };
+
+    bool IsOpen() const { return !path_.empty(); }
+    // Indices of the open popups: the top-level menu, then each open submenu within its parent.
+    const std::vector<size_t>& Path() const { return path_; }
+    // The highlighted item of the innermost open popup, or -1.
+    int Selected() const { return selected_; }
+
+    // F10 or a lone Alt: the first menu opens with its first item highlighted.
+    void Open();
+    // What the mouse opened and highlights; an empty path closes the menu.
+    void Follow(std::vector<size_t> path, int selected);
+    void Close();
+    // Left and Right move between the top-level menus (Right opens a highlighted submenu, Left closes
+    // one), Up and Down within the open one; Return chooses, Escape closes the innermost popup.
+    Outcome Key(MenuKey key);
+    // A letter or digit typed while a menu is open: the one item with that & letter is chosen (a
+    // submenu opens); with several, the next of them is highlighted.
+    Outcome Letter(char letter);
+    // Alt+letter while closed: the top-level menu with that & letter opens. False when none has it.
+    bool OpenByLetter(char letter);
+
+private:
+    const std::vector<MenuItem>* Innermost() const;
+    void OpenTop(size_t index);
+    Outcome Activate();
+
+    const MenuModel* menu_;
+    std::vector<size_t> path_;
+    int selected_ = -1;
+};
+
 enum AcceleratorModifier : uint8_t { kModNone = 0, kModShift = 1, kModCtrl = 2, kModAlt = 4 };
 
 // A key with modifiers that sends a command number as if its menu item had been chosen.

@@ -170,4 +170,20 @@ std::string WithoutMnemonics(std::string_view cp932) {
     return text;
 }
 
+char MnemonicOf(std::string_view cp932) {
+    for (size_t i = 0; i + 1 < cp932.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(cp932[i]))) {
+            ++i;
+        } else if (cp932[i] == '&') {
+            char c = AsciiUpper(cp932[i + 1]);
+            if (c == '&') {
+                ++i;
+                continue;
+            }
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : 0;
+        }
+    }
+    return 0;
+}
+
 }  // namespace platform

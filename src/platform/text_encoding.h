@@ -26,6 +26,8 @@ void UpperCaseMultibyte(char* text);
 
 // A menu or control text without its mnemonic markers ('&'), trail bytes of double-byte characters kept.
 std::string WithoutMnemonics(std::string_view cp932);
+// The upper-cased ASCII letter or digit after a text's '&' ("&&" is a plain '&'), 0 when it has none.
+char MnemonicOf(std::string_view cp932);
 
 // Largest length <= maxBytes that does not end inside a double-byte character of text
 // (a lead byte at the very end of text counts as a cut character).

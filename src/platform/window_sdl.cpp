@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ public:
 
     bool Init(const WindowConfig& config, std::string* error, bool* noDisplay) {
         menu_ = config.menu;
+        navigator_ = MenuNavigator(menu_);
         accelerators_ = config.accelerators;
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -377,7 +379,8 @@ public:
         playbackKeys_[key] = down ? 0x80 : 0;
         OverlayKey(key, down && !wasDown);
         if (modal_ > 0) return;
-        if (down && !wasDown) KeyPressed(key, playbackModifiers());
+        if (down && !wasDown && !MenuKeyDown(key, playbackModifiers())) KeyPressed(key, playbackModifiers());
+        if (!down && wasDown) MenuKeyUp(key);
     }
     void MoveMouse(int32_t x, int32_t y) override {
         playbackX_ = x;
@@ -700,6 +703,8 @@ private:
             SDL_GetMouseState(&x, &y);
             io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
         }
+        // A pointer resting over the bar would take the popups the keys open: it counts once it moves.
+        if (menuByKeys_ && modal_ == 0) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         ImGui::NewFrame();
     }
 
@@ -830,13 +835,20 @@ private:
                 }
                 break;
             case SDL_MOUSEMOTION:
+                menuByKeys_ = false;
                 if (!ActivePlayback()) PostMouseMove(e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEWHEEL:
                 if (!ActivePlayback()) wheel_ += e.wheel.y * 120;
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                altAlone_ = false;
+                menuByKeys_ = false;
                 if (!ActivePlayback()) ButtonPressed(e.button);
+                break;
+            case SDL_KEYUP:
+                if (!ActivePlayback())
+                    if (uint8_t key = KeyNumberOfScancode(e.key.keysym.scancode)) MenuKeyUp(key);
                 break;
             case SDL_KEYDOWN: {
                 if (ActivePlayback() || e.key.repeat) break;
@@ -845,13 +857,9 @@ private:
                     if (key && !*boxAnswer_) *boxAnswer_ = box_->Key(*key);
                     break;
                 }
-                if (popupOpen_ && e.key.keysym.sym == SDLK_ESCAPE) {
-                    closeMenu_ = true;
-                    break;
-                }
                 uint8_t key = KeyNumberOfScancode(e.key.keysym.scancode);
                 uint8_t mods = ModifiersOf(e.key.keysym.mod);
-                if (key && KeyPressed(key, mods)) break;
+                if (key && (MenuKeyDown(key, mods) || KeyPressed(key, mods))) break;
                 SDL_Keycode sym = e.key.keysym.sym;
                 if ((mods & (kModCtrl | kModAlt)) == 0 && sym >= 0x20 && sym < 0x7F) {
                     char c = static_cast<char>(sym);
@@ -872,7 +880,8 @@ private:
         while (SDL_PollEvent(&e)) HandleEvent(e);
     }
 
-    // Draws the bar; answers true while one of its popups is open. Chosen commands are queued.
+    // Draws the bar; answers true while one of its popups is open. Chosen commands are queued. The
+    // popups open are the navigator's after a key, else the navigator follows what the mouse opened.
     bool DrawMenuBarContents(bool takeCommands) {
         if (!menu_ || !menuAttached_) return false;
         bool open = false;
@@ -882,35 +891,152 @@ private:
             ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
             barArea_ = SDL_Rect{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x),
                                 static_cast<int>(size.y)};
-            for (const MenuItem& item : menu_->Bar()) open |= DrawMenuItem(item, takeCommands);
+            shownPath_.clear();
+            hovered_ = {~size_t{0}, -1};
+            open = DrawMenuItems(menu_->Bar(), 0, takeCommands);
             ImGui::EndMainMenuBar();
         }
         ImGui::PopStyleVar();
+        if (takeCommands && !menuKeyed_ && (shownPath_ != navigator_.Path() || hovered_.first == shownPath_.size())) {
+            bool same = shownPath_ == navigator_.Path();
+            int selected = hovered_.first == shownPath_.size() ? hovered_.second : same ? navigator_.Selected() : -1;
+            navigator_.Follow(shownPath_, selected);
+        }
+        if (takeCommands) menuKeyed_ = false;
         return open;
     }
 
-    bool DrawMenuItem(const MenuItem& item, bool takeCommands) {
-        uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&item) & 0xFFFFFFFF);
-        switch (item.kind) {
-            case MenuItem::Kind::Separator:
-                ImGui::Separator();
-                return false;
-            case MenuItem::Kind::Popup:
-                if (ImGui::BeginMenu(MenuLabel(item.text, id).c_str(), !item.greyed)) {
-                    for (const MenuItem& child : item.children) DrawMenuItem(child, takeCommands);
-                    bool close = closeMenu_;
-                    if (close) ImGui::CloseCurrentPopup();
-                    ImGui::EndMenu();
-                    return !close;
-                }
-                return false;
-            case MenuItem::Kind::Item:
-                if (ImGui::MenuItem(MenuLabel(item.text, item.command).c_str(), nullptr, item.checked, !item.greyed) &&
-                    takeCommands)
-                    chosen_.push_back(item.command);
-                return false;
+    static std::string PopupLabel(const MenuItem& item) {
+        return MenuLabel(item.text, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&item) & 0xFFFFFFFF));
+    }
+
+    // The popup the navigator has open at this level is open in ImGui, and no other.
+    void FollowNavigator(const std::vector<MenuItem>& items, size_t level) {
+        const std::vector<size_t>& path = navigator_.Path();
+        ImGuiContext& g = *GImGui;
+        int depth = g.BeginPopupStack.Size;
+        if (level >= path.size() || path[level] >= items.size()) {
+            if (g.OpenPopupStack.Size > depth) ImGui::ClosePopupToLevel(depth, true);
+            return;
         }
-        return false;
+        std::string label = PopupLabel(items[path[level]]);
+        if (!ImGui::IsPopupOpen(label.c_str())) ImGui::OpenPopup(label.c_str());
+    }
+
+    // The navigator's highlight under the item about to be drawn.
+    static void DrawHighlight() {
+        ImVec2 at = ImGui::GetCursorScreenPos();
+        ImVec2 gap(ImGui::GetStyle().ItemSpacing.x * 0.5f, ImGui::GetStyle().ItemSpacing.y * 0.5f);
+        ImVec2 end(at.x + ImGui::GetContentRegionAvail().x + gap.x, at.y + ImGui::GetTextLineHeight() + gap.y);
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x - gap.x, at.y - gap.y), end,
+                                                  ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+    }
+
+    // The items of the bar (level 0) or of an open popup; answers whether one of their popups is open.
+    bool DrawMenuItems(const std::vector<MenuItem>& items, size_t level, bool takeCommands) {
+        if (menuKeyed_) FollowNavigator(items, level);
+        bool innermost = navigator_.IsOpen() && level == navigator_.Path().size();
+        bool open = false;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const MenuItem& item = items[i];
+            if (innermost && navigator_.Selected() == static_cast<int>(i)) DrawHighlight();
+            switch (item.kind) {
+                case MenuItem::Kind::Separator:
+                    ImGui::Separator();
+                    break;
+                case MenuItem::Kind::Popup:
+                    if (ImGui::BeginMenu(PopupLabel(item).c_str(), !item.greyed)) {
+                        shownPath_.resize(level);
+                        shownPath_.push_back(i);
+                        DrawMenuItems(item.children, level + 1, takeCommands);
+                        ImGui::EndMenu();
+                        open = true;
+                    } else if (level > 0 && ImGui::IsItemHovered()) {
+                        hovered_ = {level, static_cast<int>(i)};
+                    }
+                    break;
+                case MenuItem::Kind::Item:
+                    if (ImGui::MenuItem(MenuLabel(item.text, item.command).c_str(), nullptr, item.checked,
+                                        !item.greyed) &&
+                        takeCommands)
+                        chosen_.push_back(item.command);
+                    if (ImGui::IsItemHovered()) hovered_ = {level, static_cast<int>(i)};
+                    break;
+            }
+        }
+        return open;
+    }
+
+    // A key pressed for the bar: F10 opens it, Alt+letter the menu with that & letter, and while it is
+    // open every key is its own. True when the key was the menu's; it never reaches the game.
+    bool MenuKeyDown(uint8_t key, uint8_t mods) {
+        bool alt = key == kKeyLeftAlt || key == kKeyRightAlt;
+        altAlone_ = alt && (mods & (kModShift | kModCtrl)) == 0;
+        if (modal_ > 0 || !menu_ || !menuAttached_) return false;
+        if (navigator_.IsOpen()) {
+            if (!alt) {
+                MenuNavigator::Outcome outcome = NavigatorKey(key);
+                if (outcome.command) chosen_.push_back(outcome.command);
+                menuKeyed_ = menuByKeys_ = true;
+            }
+            keyLatch_.Ignore(key);
+            return true;
+        }
+        if (key == kKeyF10 && mods == kModNone) {
+            KeyPressed(key, mods);  // its accelerator, which does nothing of its own
+            navigator_.Open();
+            menuKeyed_ = menuByKeys_ = true;
+            return true;
+        }
+        char letter = LetterOf(key);
+        if (!letter || mods != kModAlt || !navigator_.OpenByLetter(letter)) return false;
+        keyLatch_.Ignore(key);
+        menuKeyed_ = menuByKeys_ = true;
+        return true;
+    }
+
+    // Alt pressed and let go with no other key between opens the bar, or closes it.
+    void MenuKeyUp(uint8_t key) {
+        if ((key != kKeyLeftAlt && key != kKeyRightAlt) || !altAlone_) return;
+        altAlone_ = false;
+        if (modal_ > 0 || !menu_ || !menuAttached_) return;
+        if (navigator_.IsOpen())
+            navigator_.Close();
+        else
+            navigator_.Open();
+        menuKeyed_ = menuByKeys_ = true;
+    }
+
+    MenuNavigator::Outcome NavigatorKey(uint8_t key) {
+        switch (key) {
+            case kKeyLeft:
+                return navigator_.Key(MenuKey::Left);
+            case kKeyRight:
+                return navigator_.Key(MenuKey::Right);
+            case kKeyUp:
+                return navigator_.Key(MenuKey::Up);
+            case kKeyDown:
+                return navigator_.Key(MenuKey::Down);
+            case kKeyReturn:
+            case kKeyPadEnter:
+                return navigator_.Key(MenuKey::Return);
+            case kKeyEscape:
+                return navigator_.Key(MenuKey::Escape);
+            case kKeyF10:
+                navigator_.Close();
+                return {true, 0};
+            default:
+                if (char letter = LetterOf(key)) return navigator_.Letter(letter);
+                return {true, 0};
+        }
+    }
+
+    // The upper-case letter or digit of a key, 0 for other keys.
+    static char LetterOf(uint8_t key) {
+        SDL_Keycode sym = SDL_GetKeyFromScancode(ScancodeOfKeyNumber(key));
+        if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9))
+            return AsciiUpper(static_cast<char>(sym));
+        return 0;
     }
 
     // One pass of the pump: events, one menu frame, and a loop of its own while a popup is open.
@@ -923,7 +1049,14 @@ private:
         while (open && !QuitSignalled()) {  // a termination signal closes the menu
             popupOpen_ = true;
             Show();
-            SDL_WaitEventTimeout(nullptr, 16);
+            if (!ActivePlayback()) {
+                SDL_WaitEventTimeout(nullptr, 16);
+            } else if (ActivePlayback()->Finished()) {
+                navigator_.Close();  // nothing left to work the menu
+                menuKeyed_ = true;
+            } else {
+                PlaybackTurn();
+            }
             PollSdl();
             NewImGuiFrame();
             open = DrawMenuBarContents(true);
@@ -931,7 +1064,6 @@ private:
         }
         if (popupOpen_) ForgetHeldInput();
         popupOpen_ = false;
-        closeMenu_ = false;
         if (menuWasOpen_ != open) Show();
         menuWasOpen_ = open;
         // Commands run after the menu frame has ended: they may run frames or throw.
@@ -1057,7 +1189,12 @@ private:
     std::vector<const std::function<void()>*> underlays_;  // of the modal loops running, outermost first
     MessageBoxModel* box_ = nullptr;                     // the box up in the window, while one is
     std::optional<MessageAnswer>* boxAnswer_ = nullptr;  // where its keys put the answer
-    bool closeMenu_ = false;                             // Escape was pressed while a menu was open
+    MenuNavigator navigator_{nullptr};                   // the bar from the keyboard
+    bool menuKeyed_ = false;                             // a key moved the navigator since the last menu frame
+    bool menuByKeys_ = false;                            // the menu is worked by keys and the mouse keeps still
+    bool altAlone_ = false;                              // Alt is down with no other key pressed since
+    std::vector<size_t> shownPath_;                      // the popups open in the last menu frame
+    std::pair<size_t, int> hovered_{~size_t{0}, -1};     // level and index of the item under the mouse
     uint64_t shown_ = 0;
     bool fullScreen_ = false;
     bool coversDisplay_ = false;  // full screen made by hand: no window manager runs

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/playback.h"
+#include "resources/dialog_resources.h"
 
 namespace {
 
@@ -300,3 +301,37 @@ TEST(DialogModel, DoubleClickSelectsThenNotifies) {
 }
 
 }  // namespace
+
+// Alt with a control's & letter presses it: 削除(&D) of the save and load dialog, in any case of the
+// letter; a disabled or hidden control, or a letter no control has, presses nothing.
+TEST(DialogModel, AltLetterPressesTheControlWithThatMnemonic) {
+    std::vector<int> commands;
+    Dialog d(SaveLoadDialogTemplate(), [&](Dialog&, DialogMessage m, int id, int, int) {
+        if (m == DialogMessage::Command) commands.push_back(id);
+        return true;
+    });
+    d.Init();
+    EXPECT_TRUE(d.PressMnemonic('d'));
+    EXPECT_TRUE(d.PressMnemonic('D'));
+    EXPECT_EQ(commands, (std::vector<int>{IDC_SLOT_DELETE, IDC_SLOT_DELETE}));
+    EXPECT_EQ(d.FocusedId(), IDC_SLOT_DELETE);
+    EXPECT_FALSE(d.PressMnemonic('Q'));
+    d.Enable(IDC_SLOT_DELETE, false);
+    EXPECT_FALSE(d.PressMnemonic('d'));
+    d.Enable(IDC_SLOT_DELETE, true);
+    d.Show(IDC_SLOT_DELETE, false);
+    EXPECT_FALSE(d.PressMnemonic('d'));
+    EXPECT_EQ(commands.size(), 2u);
+}
+
+// The same for a check box, which flips.
+TEST(DialogModel, AltLetterFlipsACheckBox) {
+    DialogTemplate t = SmallDialog();
+    t.controls[3].text = "大きく(&B)";
+    Recorder r;
+    Dialog d(t, r.Procedure());
+    d.Init();
+    EXPECT_TRUE(d.PressMnemonic('b'));
+    EXPECT_EQ(d.Checked(kLoud), 1);
+    EXPECT_EQ(r.log.back(), "command " + std::to_string(kLoud) + " 0");
+}

@@ -157,6 +157,26 @@ TEST_F(DialogWindow, ADialogStaysInSightUnderTheOneItOpens) {
     picture->Release();
 }
 
+// Alt+D in the drawn dialog presses its 削除(&D) button; D alone types into nothing and presses nothing.
+TEST_F(DialogWindow, AltAndALetterPressTheButtonWithThatMnemonic) {
+    DialogTemplate t = Small();
+    ControlTemplate remove;
+    remove.id = 13;
+    remove.kind = ControlKind::PushButton;
+    remove.rect = {10, 160, 100, 184};
+    remove.text = "削除(&D)";
+    t.controls.push_back(remove);
+    Play(
+        "2 key down D\n3 key up D\n5 key down Left Alt\n6 key down D\n7 key up D\n8 key up Left Alt\n"
+        "12 answer cancel\n");
+    std::vector<int> commands;
+    RunModalDialog(window_.get(), t, [&](Dialog&, DialogMessage m, int id, int, int) {
+        if (m == DialogMessage::Command) commands.push_back(id);
+        return false;
+    });
+    EXPECT_EQ(commands, (std::vector<int>{13, kDialogCancel}));
+}
+
 // Kanji of the second level are not in the font's atlas until a dialog shows them: each still draws as
 // itself, in the first dialog of the window and in a later one, and the first again as it did at first.
 TEST_F(DialogWindow, RareCharactersDrawAsThemselves) {

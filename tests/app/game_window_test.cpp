@@ -306,6 +306,30 @@ TEST_F(WindowInputTest, ReturnWithAltHeldIsNoDecide) {
     EXPECT_NE(HeldAt(12) & INPUT_DECIDE, 0u);
 }
 
+// The bar from the keyboard: F10 opens システム, Right its 描画速度, Down and Return choose ２倍速; none of
+// those keys is the game's, and Return pressed again afterwards is.
+TEST_F(WindowInputTest, KeysThatWorkTheMenuAreNotTheGames) {
+    Play(
+        "+2 key down F10\n+3 key up F10\n+4 key down Right\n+5 key up Right\n+6 key down Down\n+7 key up Down\n"
+        "+8 key down Return\n+12 key up Return\n+14 key down Return\n");
+    for (uint64_t frame = 2; frame <= 13; ++frame)
+        EXPECT_EQ(HeldAt(frame) & (INPUT_DECIDE | INPUT_DOWN | INPUT_RIGHT), 0u) << frame;
+    EXPECT_TRUE(menu_.Find(CMD_SPEED_2X)->checked);
+    EXPECT_FALSE(menu_.Find(CMD_SPEED_NORMAL)->checked);
+    EXPECT_NE(HeldAt(14) & INPUT_DECIDE, 0u);
+}
+
+// A lone Alt opens the bar (Alt+Return does not) and Escape closes it, neither of them the game's.
+TEST_F(WindowInputTest, ALoneAltOpensTheMenuAndEscapeClosesIt) {
+    Play(
+        "+2 key down Left Alt\n+3 key down Return\n+4 key up Return\n+5 key up Left Alt\n"
+        "+7 key down Left Alt\n+8 key up Left Alt\n+10 key down Down\n+11 key up Down\n"
+        "+12 key down Escape\n+14 key up Escape\n+16 key down Down\n");
+    for (uint64_t frame = 2; frame <= 15; ++frame)
+        EXPECT_EQ(HeldAt(frame) & (INPUT_DECIDE | INPUT_DOWN | INPUT_CANCEL), 0u) << frame;
+    EXPECT_NE(HeldAt(16) & INPUT_DOWN, 0u) << "the menu is closed: Down is the game's again";
+}
+
 // Over the menu bar or off the window nothing of the game is under the cursor.
 TEST_F(WindowInputTest, ThePointerOffThePictureLeavesIt) {
     Play("+1 mouse move 120 80\n+2 mouse move 120 -4\n+3 mouse move 120 599\n+4 mouse move 800 10\n");

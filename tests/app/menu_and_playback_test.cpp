@@ -4,6 +4,7 @@
 #include "platform/menu_model.h"
 #include "platform/message_box.h"
 #include "platform/playback.h"
+#include "platform/text_encoding.h"
 #include "resources/menu_resources.h"
 
 namespace {
@@ -111,6 +112,94 @@ TEST(Accelerators, KeysAndModifiersMatchExactly) {
     EXPECT_EQ(platform::MatchAccelerator(table, 0x2C, platform::kModCtrl), 40012u);  // Ctrl+Z
     EXPECT_EQ(platform::MatchAccelerator(table, 0x1C, platform::kModNone), 0u);
     EXPECT_EQ(platform::MatchAccelerator(table, 0x2C, platform::kModCtrl | platform::kModShift), 0u);
+}
+
+// The bar from the keyboard over the game's menu: each row is keys from F10 on, and where they leave the
+// menu (the open popups and the highlighted item) and what they choose.
+TEST(MenuNavigator, KeysMoveOpenChooseAndClose) {
+    using platform::MenuKey;
+    platform::MenuModel menu = LoadMainMenu();
+    menu.SetGreyed(CMD_SAVE, true);
+    enum Step { L, R, U, D, Ret, Esc };
+    const struct {
+        std::vector<Step> keys;
+        std::vector<size_t> path;
+        int selected;
+        uint32_t chosen;
+    } cases[] = {
+        {{}, {0}, 0, 0},                                    // システム, 描画速度 highlighted
+        {{D, D}, {0}, 2, 0},                                // サウンド設定
+        {{U}, {0}, 7, 0},                                   // wraps to 終了, over the separator
+        {{D, D, D, D, D, D}, {0}, 7, 0},                    // the separator is stepped over
+        {{D, D, Ret}, {}, -1, CMD_SOUND_SETTINGS},          // chosen: the menu closes
+        {{R}, {0, 0}, 0, 0},                                // 描画速度 opens, 通常 highlighted
+        {{R, D, Ret}, {}, -1, CMD_SPEED_2X},                // ２倍速
+        {{D, R, R}, {0, 1, 0}, 0, 0},                       // メッセージ > 表示 > 遅い
+        {{R, L}, {0}, 0, 0},                                // Left closes the submenu
+        {{R, Esc}, {0}, 0, 0},                              // so does Escape
+        {{Esc}, {}, -1, 0},                                 // and at the top it closes the menu
+        {{D, D, R}, {1}, 0, 0},                             // Right on an item: シナリオ
+        {{L}, {2}, 0, 0},                                   // Left from the first: the last menu, デバッグ
+        {{D, D, R, D}, {1}, 3, 0},                          // セーブする is greyed: ロードする
+        {{D, D, R, D, D, Ret}, {}, -1, CMD_BACK_TO_TITLE},  // wrapped to タイトルに戻る
+    };
+    for (const auto& c : cases) {
+        platform::MenuNavigator keys(&menu);
+        keys.Open();
+        uint32_t chosen = 0;
+        for (Step step : c.keys) {
+            const MenuKey key[] = {MenuKey::Left, MenuKey::Right,  MenuKey::Up,
+                                   MenuKey::Down, MenuKey::Return, MenuKey::Escape};
+            platform::MenuNavigator::Outcome outcome = keys.Key(key[step]);
+            EXPECT_TRUE(outcome.used);
+            if (outcome.command) chosen = outcome.command;
+        }
+        std::string name = "case of " + std::to_string(c.keys.size()) + " keys ending at " +
+                           std::to_string(c.path.empty() ? -1 : static_cast<int>(c.path.back()));
+        EXPECT_EQ(keys.Path(), c.path) << name;
+        EXPECT_EQ(keys.Selected(), c.selected) << name;
+        EXPECT_EQ(chosen, c.chosen) << name;
+        EXPECT_EQ(keys.IsOpen(), !c.path.empty()) << name;
+    }
+}
+
+// The & letters choose within the open menu; Alt+letter opens only a top-level menu that has one.
+TEST(MenuNavigator, MnemonicLettersChooseWithinTheOpenMenu) {
+    platform::MenuModel menu = LoadMainMenu();
+    platform::MenuNavigator keys(&menu);
+    keys.Open();
+    EXPECT_EQ(keys.Letter('x').command, CMD_EXIT);  // 終了(&X) of システム
+    EXPECT_FALSE(keys.IsOpen());
+    keys.Open();
+    keys.Key(platform::MenuKey::Right);  // into 描画速度, whose items have no letters
+    platform::MenuNavigator::Outcome none = keys.Letter('Q');
+    EXPECT_TRUE(none.used);  // a key in an open menu is the menu's, letter or not
+    EXPECT_EQ(none.command, 0u);
+    keys.Key(platform::MenuKey::Escape);
+    keys.Key(platform::MenuKey::Left);
+    keys.Key(platform::MenuKey::Left);  // シナリオ
+    EXPECT_EQ(keys.Letter('L').command, CMD_LOAD);
+    keys.Follow({1}, -1);
+    menu.SetGreyed(CMD_LOAD, true);
+    EXPECT_EQ(keys.Letter('L').command, 0u);  // a greyed item is not chosen
+    EXPECT_TRUE(keys.IsOpen());
+
+    keys.Close();
+    EXPECT_FALSE(keys.OpenByLetter('S'));                      // the bar's own titles have no letters
+    EXPECT_EQ(keys.Key(platform::MenuKey::Down).used, false);  // closed: the key is not the menu's
+    menu.Bar()[1].text = "シナリオ(&N)";
+    EXPECT_TRUE(keys.OpenByLetter('n'));
+    EXPECT_EQ(keys.Path(), std::vector<size_t>{1});
+    EXPECT_EQ(keys.Selected(), 0);
+}
+
+TEST(Mnemonics, TheLetterAfterTheMarker) {
+    EXPECT_EQ(platform::MnemonicOf("削除(&D)"), 'D');
+    EXPECT_EQ(platform::MnemonicOf("&open"), 'O');
+    EXPECT_EQ(platform::MnemonicOf("A&&B"), 0);
+    EXPECT_EQ(platform::MnemonicOf("A&&B&c"), 'C');
+    EXPECT_EQ(platform::MnemonicOf("end&"), 0);
+    EXPECT_EQ(platform::MnemonicOf("セーブ"), 0);
 }
 
 TEST(Playback, ParsesEveryCommand) {
