@@ -97,6 +97,7 @@ private:
     int activeEdit_ = 0;
     bool textInput_ = false;
     bool under_ = false;  // drawn under a box: no live edit, no focus, no actions
+    bool closeList_ = false;  // Return or Escape closes an open combo box's list, not the dialog
     size_t textsHash_ = 0;  // of the texts last prepared
 };
 
@@ -159,9 +160,16 @@ void DialogDrawer::TakeKeys() {
         }
     }
     DialogKey tab = io.KeyShift ? DialogKey::BackTab : DialogKey::Tab;
+    bool listOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    closeList_ = false;
     if (pressed(ImGuiKey_Tab)) Later([this, tab] { dialog_.Key(tab); });
-    for (const auto& [key, dialogKey] : keys)
-        if (pressed(key)) Later([this, k = dialogKey] { dialog_.Key(k); });
+    for (const auto& [key, dialogKey] : keys) {
+        if (!pressed(key)) continue;
+        if (listOpen && (dialogKey == DialogKey::Enter || dialogKey == DialogKey::Escape))
+            closeList_ = true;
+        else
+            Later([this, k = dialogKey] { dialog_.Key(k); });
+    }
 }
 
 void DialogDrawer::FocusOnClick(const ControlState& c) {
@@ -358,6 +366,7 @@ void DialogDrawer::Draw(ControlState& c) {
                     if (ImGui::Selectable((Cp932ToUtf8(c.items[i]) + "##" + std::to_string(i)).c_str(),
                                           c.selection == static_cast<int>(i)))
                         Later([this, id = t.id, i] { dialog_.Select(id, static_cast<int>(i)); });
+                if (closeList_) ImGui::CloseCurrentPopup();
                 ImGui::EndCombo();
             }
             FocusOnClick(c);
@@ -419,7 +428,9 @@ void DialogDrawer::DrawWindow() {
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(t.width), kTitleHeight + static_cast<float>(t.height)));
-    if (!under_) ImGui::SetNextWindowFocus();
+    // Focusing the dialog closes every popup over it: not while a combo box's list is open.
+    if (!under_ && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::SetNextWindowFocus();
     ImGui::Begin(caption.c_str(), nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoMove |

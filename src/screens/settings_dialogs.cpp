@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "app/ddraw_device.h"
 #include "app/dialog_boxes.h"
@@ -132,8 +133,27 @@ void SystemSettingsDialog::Init(Dialog& dialog) {
     dialog.SetItems(IDC_FONT_NAME, fontNames_);
     std::string current(settings_.FontName, strnlen(settings_.FontName, kFontNameBytes));
     auto found = std::find(fontNames_.begin(), fontNames_.end(), current);
-    if (found == fontNames_.end()) found = std::find(fontNames_.begin(), fontNames_.end(), kDefaultFont);
-    dialog.SetSelection(IDC_FONT_NAME, found == fontNames_.end() ? -1 : static_cast<int>(found - fontNames_.begin()));
+    int entry = found == fontNames_.end() ? -1 : static_cast<int>(found - fontNames_.begin());
+    if (entry < 0) standIn_ = entry = FontEntryThatDraws(current);
+    if (entry < 0) {
+        found = std::find(fontNames_.begin(), fontNames_.end(), kDefaultFont);
+        entry = found == fontNames_.end() ? -1 : static_cast<int>(found - fontNames_.begin());
+    }
+    dialog.SetSelection(IDC_FONT_NAME, entry);
+}
+
+// A saved font that is not installed is drawn with the face fontconfig gives in its place: the entry
+// of that face, or -1 when no entry has it.
+int SystemSettingsDialog::FontEntryThatDraws(const std::string& name) const {
+    platform::ResolvedFace drawn = resolve_(name);
+    if (drawn.file.empty()) return -1;
+    for (size_t i = 0; i < fontNames_.size(); ++i) {
+        platform::ResolvedFace face = resolve_(fontNames_[i]);
+        std::error_code error;
+        bool sameFile = face.file == drawn.file || std::filesystem::equivalent(face.file, drawn.file, error);
+        if (sameFile && face.index == drawn.index) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void SystemSettingsDialog::ShowColour(Dialog& dialog) {
@@ -152,8 +172,10 @@ void SystemSettingsDialog::Ok(Dialog& dialog) {
     settings_.DisplaySpeed = dialog.Checked(IDC_DRAW_NORMAL) ? 0 : 1;
     settings_.TextSkip1 = dialog.Checked(IDC_STOP_AT_UNREAD) ? 1 : 0;
     settings_.TextSkip2 = dialog.Checked(IDC_END_AT_CHOICE) ? 1 : 0;
+    // The entry shown in place of the saved font keeps the saved name: the text is drawn as before.
     int font = dialog.Selection(IDC_FONT_NAME);
-    CopyName(settings_.FontName, kFontNameBytes, font >= 0 ? fontNames_[static_cast<size_t>(font)] : kDefaultFont);
+    if (font < 0 || font != standIn_)
+        CopyName(settings_.FontName, kFontNameBytes, font >= 0 ? fontNames_[static_cast<size_t>(font)] : kDefaultFont);
     dialog.End(1);
 }
 

@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
 #include "platform/dialog_model.h"
+#include "platform/font_service.h"
 
 // Font family names that fit the settings' font name (31 bytes and the NUL); the others are left out.
 std::vector<std::string> FontNamesThatFit(std::vector<std::string> names);
@@ -17,11 +19,15 @@ extern std::vector<std::string> FontNameList;
 int32_t ColourAfterScroll(int32_t value, int code, int position);
 int32_t VolumeAfterScroll(int32_t volume, int code, int position);
 
+// The face file a font family name is drawn with.
+using FaceResolver = std::function<platform::ResolvedFace(std::string_view familyCp932)>;
+
 // The procedure of dialog 113 over a copy of the settings; ends with 1 after OK, -1 after cancel.
 class SystemSettingsDialog {
 public:
-    SystemSettingsDialog(GameSettings& copy, const std::vector<std::string>& fontNames)
-        : settings_(copy), fontNames_(fontNames) {}
+    SystemSettingsDialog(GameSettings& copy, const std::vector<std::string>& fontNames,
+                         FaceResolver resolve = platform::ResolveFontFamily)
+        : settings_(copy), fontNames_(fontNames), resolve_(std::move(resolve)) {}
     bool Handle(platform::Dialog& dialog, platform::DialogMessage message, int id, int code, int value);
     platform::DialogProc Procedure();
 
@@ -30,9 +36,12 @@ private:
     void ShowColour(platform::Dialog& dialog);
     void ScrollColour(platform::Dialog& dialog, int index, int code, int position);
     void Ok(platform::Dialog& dialog);
+    int FontEntryThatDraws(const std::string& name) const;
 
     GameSettings& settings_;
     const std::vector<std::string>& fontNames_;
+    FaceResolver resolve_;
+    int standIn_ = -1;  // the entry shown for a saved font that is not installed
 };
 
 // What OK in the system settings does to the running game: full screen toggled through the command

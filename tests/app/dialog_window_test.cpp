@@ -203,3 +203,39 @@ TEST_F(DialogWindow, RareCharactersDrawAsThemselves) {
 }
 
 }  // namespace
+
+// A click opens a combo box's list and a click on a line chooses it; Escape closes the open list only.
+TEST_F(DialogWindow, AClickOpensAComboBoxAndChoosesALine) {
+    enum : int { kFonts = 12 };
+    DialogTemplate t = Small();
+    ControlTemplate fonts;
+    fonts.id = kFonts;
+    fonts.kind = ControlKind::ComboBox;
+    fonts.rect = {10, 10, 150, 34};
+    t.controls = {fonts, t.controls[2], t.controls[3]};
+    std::string open = dir_.Path() + "/open.png";
+    Play("1 mouse move 300 232\n3 mouse down left\n5 mouse up left\n7 capture " + open +
+         "\n"
+         "8 mouse move 300 279\n10 mouse down left\n12 mouse up left\n"  // the second line of the list
+         "14 mouse move 300 232\n16 mouse down left\n18 mouse up left\n"
+         "21 key down Escape\n22 key up Escape\n"                                              // closes the list
+         "24 mouse move 400 383\n26 mouse down left\n28 mouse up left\n30 mouse move 0 0\n");  // OK
+    std::vector<std::string> log;
+    int result = RunModalDialog(window_.get(), t, [&log](Dialog& d, DialogMessage m, int id, int code, int) {
+        if (m == DialogMessage::Init) d.SetItems(kFonts, {"IPAGothic", "IPAMincho", "Other"});
+        if (m == DialogMessage::Command)
+            log.push_back(std::to_string(id) + ":" + std::to_string(code) + " " + std::to_string(d.Selection(kFonts)));
+        return false;
+    });
+    EXPECT_EQ(result, kDialogOk);
+    EXPECT_EQ(log, (std::vector<std::string>{"12:1 1", "1:0 1"}));
+
+    std::optional<std::vector<uint8_t>> png = ReadWholeFile(open);
+    ASSERT_TRUE(png);
+    Surface* picture = CreateSurface(32);
+    ASSERT_TRUE(picture->LoadFromBytes(*png));
+    const uint8_t* list = picture->PixelAddress(300, 300);  // the open list below the box, over the dialog's face
+    const uint8_t* face = picture->PixelAddress(300, 380);
+    EXPECT_NE(std::vector<uint8_t>(list, list + 3), std::vector<uint8_t>(face, face + 3));
+    picture->Release();
+}

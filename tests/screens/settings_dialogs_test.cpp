@@ -146,6 +146,130 @@ TEST_F(SettingsDialogs, SystemSettingsWithoutAFontInTheListGiveTheDefaultFont) {
     EXPECT_EQ(c.Result(), -1);
 }
 
+TEST_F(SettingsDialogs, AFontThatIsNotInstalledShowsTheEntryOfTheFaceThatDrawsIt) {
+    std::vector<std::string> fonts = {"IPAゴシック", "IPA明朝"};
+    // Two names of one file, as fontconfig gives the fallback face.
+    FaceResolver resolve = [](std::string_view name) {
+        if (name == "IPAゴシック") return platform::ResolvedFace{"/fonts/gothic.ttf", 0};
+        if (name == "IPA明朝" || name == "ＭＳ 明朝") return platform::ResolvedFace{"/fonts/mincho.ttf", 0};
+        if (name == "Pゴシック") return platform::ResolvedFace{"/fonts/gothic.ttf", 1};  // another face of the file
+        return platform::ResolvedFace{};
+    };
+    const struct {
+        const char* saved;
+        int shown;
+        const char* afterOk;  // with the selection left as shown
+    } cases[] = {
+        {"IPAゴシック", 0, "IPAゴシック"},  // in the list
+        {"ＭＳ 明朝", 1, "ＭＳ 明朝"},      // drawn by IPA明朝; the saved name is kept
+        {"Pゴシック", -1, "ＭＳ 明朝"},     // no entry draws it: none shown, OK gives the default font
+        {"Unknown", -1, "ＭＳ 明朝"},       // nothing draws it
+    };
+    for (const auto& c : cases) {
+        GameSettings copy = Settings;
+        std::strcpy(copy.FontName, c.saved);
+        SystemSettingsDialog procedure(copy, fonts, resolve);
+        Dialog d(SystemSettingsTemplate(), procedure.Procedure());
+        d.Init();
+        EXPECT_EQ(d.Selection(IDC_FONT_NAME), c.shown) << c.saved;
+        d.Click(platform::kDialogOk);
+        EXPECT_STREQ(copy.FontName, c.afterOk) << c.saved;
+    }
+    GameSettings copy = Settings;
+    std::strcpy(copy.FontName, "ＭＳ 明朝");
+    SystemSettingsDialog procedure(copy, fonts, resolve);
+    Dialog d(SystemSettingsTemplate(), procedure.Procedure());
+    d.Init();
+    d.SetFocus(IDC_FONT_NAME);
+    d.Key(DialogKey::Up);
+    d.Click(platform::kDialogOk);
+    EXPECT_STREQ(copy.FontName, "IPAゴシック");  // a face chosen is saved
+}
+
+TEST_F(SettingsDialogs, TabGoesThroughTheSystemSettingsTopLeftToBottomRight) {
+    const struct {
+        uint8_t fullScreen, fastDrawing;
+        int screenStop, drawingStop;  // a radio group stops at its checked button
+    } cases[] = {{0, 0, IDC_WINDOWED, IDC_DRAW_NORMAL}, {1, 1, IDC_FULL_SCREEN, IDC_DRAW_FAST}};
+    for (const auto& c : cases) {
+        GameSettings copy = Settings;
+        copy.FullScreen = c.fullScreen;
+        copy.DisplaySpeed = c.fastDrawing;
+        std::vector<std::string> fonts = {"IPAGothic"};
+        SystemSettingsDialog procedure(copy, fonts);
+        Dialog d(SystemSettingsTemplate(), procedure.Procedure());
+        d.Init();
+        const std::vector<int> layout = {c.screenStop,      c.drawingStop,       IDC_STOP_AT_UNREAD,
+                                         IDC_END_AT_CHOICE, IDC_COLOUR_RED,      IDC_COLOUR_GREEN,
+                                         IDC_COLOUR_BLUE,   IDC_COLOUR_OPACITY,  IDC_COLOUR_DEFAULT,
+                                         IDC_FONT_NAME,     platform::kDialogOk, platform::kDialogCancel};
+        std::vector<int> forth = {d.FocusedId()}, back;
+        for (size_t i = 1; i < layout.size(); ++i) {
+            d.Key(DialogKey::Tab);
+            forth.push_back(d.FocusedId());
+        }
+        EXPECT_EQ(forth, layout);
+        d.Key(DialogKey::Tab);
+        EXPECT_EQ(d.FocusedId(), layout.front());  // round to the start
+        for (size_t i = 0; i < layout.size(); ++i) {
+            d.Key(DialogKey::BackTab);
+            back.insert(back.begin(), d.FocusedId());
+        }
+        EXPECT_EQ(back, layout);
+    }
+}
+
+// The procedure's scroll messages (code, position) for each key on a focused bar.
+struct ScrollLog {
+    platform::DialogProc inner;
+    std::vector<std::pair<int, int>> scrolls;
+    platform::DialogProc Procedure() {
+        return [this](Dialog& d, platform::DialogMessage m, int id, int code, int value) {
+            if (m == platform::DialogMessage::Scroll) scrolls.emplace_back(code, value);
+            return inner(d, m, id, code, value);
+        };
+    }
+};
+
+TEST_F(SettingsDialogs, ArrowsAndPageKeysStepAFocusedBarByItsScrollCodes) {
+    const struct {
+        DialogKey key;
+        int code;
+        int colour, volume;  // after the key, from 100 and 50
+    } keys[] = {
+        {DialogKey::Left, platform::kScrollLineUp, 101, 49},
+        {DialogKey::Right, platform::kScrollLineDown, 100, 50},
+        {DialogKey::Right, platform::kScrollLineDown, 99, 51},
+        {DialogKey::PageUp, platform::kScrollPageUp, 115, 41},
+        {DialogKey::PageDown, platform::kScrollPageDown, 99, 51},
+    };
+    GameSettings copy = Settings;
+    copy.BaseColor[1] = 100;
+    copy.VoiceVolume = 50;
+    std::vector<std::string> fonts = {"IPAGothic"};
+    SystemSettingsDialog system(copy, fonts);
+    SoundSettingsDialog sound(copy);
+    ScrollLog systemLog{system.Procedure(), {}}, soundLog{sound.Procedure(), {}};
+    Dialog colours(SystemSettingsTemplate(), systemLog.Procedure());
+    Dialog volumes(SoundSettingsTemplate(), soundLog.Procedure());
+    colours.Init();
+    volumes.Init();
+    colours.SetFocus(IDC_COLOUR_GREEN);
+    volumes.SetFocus(IDC_VOICE_LEVEL);
+    for (const auto& k : keys) {
+        colours.Key(k.key);
+        volumes.Key(k.key);
+        // The colour bars stand with 255 at the top: their position is 255 less the value.
+        EXPECT_EQ(systemLog.scrolls.back(), std::make_pair(k.code, 255 - k.colour));
+        EXPECT_EQ(soundLog.scrolls.back(), std::make_pair(k.code, k.volume));
+        EXPECT_EQ(copy.BaseColor[1], k.colour);
+        EXPECT_EQ(copy.VoiceVolume, k.volume);
+        EXPECT_EQ(colours.FocusedId(), IDC_COLOUR_GREEN);  // the focus stays on the bar
+        EXPECT_EQ(volumes.FocusedId(), IDC_VOICE_LEVEL);
+    }
+    EXPECT_EQ(systemLog.scrolls.size(), std::size(keys));
+}
+
 TEST_F(SettingsDialogs, OkSendsTheFullScreenCommandAndSetsTheChangedFlags) {
     const struct {
         const char* what;
