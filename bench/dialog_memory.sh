@@ -5,7 +5,7 @@
 #   sound settings, name) and the go-back question, each up for 20 frames; the resident size is sampled
 #   every 0.1 s and printed as it was just before the first dialog and at the end, with the peak;
 # - full play: the playback of the demo suite's full play (taken from a run of that test) under
-#   /usr/bin/time -v: the peak.
+#   /usr/bin/time -v, three times: the peaks.
 # Usage: bench/dialog_memory.sh [BUILD_DIR]   (default build/release)
 set -eu
 build=$(cd "${1:-build/release}" && pwd)
@@ -65,7 +65,12 @@ found=$(find "$work/tmp" -name play.txt | head -1)
 [ -n "$found" ] && cp "$found" "$work/bin/full.txt"
 wait "$suite" || true
 [ -f "$work/bin/full.txt" ] || { echo "full play: no playback found" >&2; exit 1; }
-rm -rf "$work/bin/save" "$work/bin/save00.dat" "$work/bin/orventis.ini"
-(cd "$work/bin" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORVENTIS_PLAYBACK=full.txt \
-    /usr/bin/time -v -o "$work/time.txt" ./orventis >/dev/null 2>&1 || true)
-echo "full play: peak $(kib "$(awk -F': ' '/Maximum resident/ { print $2 }' "$work/time.txt")")"
+# The peak differs from run to run (the allocator's heap grows with the order of allocations): three runs.
+peaks=""
+for run in 1 2 3; do
+    rm -rf "$work/bin/save" "$work/bin/save00.dat" "$work/bin/orventis.ini" "$work"/bin/*.png
+    (cd "$work/bin" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORVENTIS_PLAYBACK=full.txt \
+        /usr/bin/time -v -o "$work/time.txt" ./orventis >/dev/null 2>&1 || true)
+    peaks="$peaks${peaks:+, }$(kib "$(awk -F': ' '/Maximum resident/ { print $2 }' "$work/time.txt")")"
+done
+echo "full play: peak $peaks"
