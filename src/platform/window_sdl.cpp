@@ -818,6 +818,7 @@ private:
                     case SDL_WINDOWEVENT_FOCUS_LOST: {
                         bool on = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
                         if (on) focusClick_ = true;  // the click that focuses the window is not the game's
+                        altAlone_ = false;           // an Alt+Tab away and back is no lone Alt
                         m.kind = WindowMessageKind::Activate;
                         m.value = on;
                         queue_.push_back(m);
