@@ -5,15 +5,24 @@
 #include <new>
 
 #include "dxdraw/picture_limits.h"
+#include "platform/page_memory.h"
 
 namespace {
 
 // Rows start on cache lines so the kernels can use wide loads.
 constexpr size_t kPixelAlignment = 64;
+// Pictures from this size up get a mapping of their own, given back to the system when freed; on the
+// heap they would keep it grown long after the picture is gone.
+constexpr size_t kMappedPixelBytes = 64 * 1024;
 
 }  // namespace
 
-void DibImage::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
+void DibImage::PixelDeleter::operator()(uint8_t* p) const {
+    if (mappedBytes)
+        platform::FreePages(p, mappedBytes);
+    else
+        std::free(p);
+}
 
 DibImage::DibImage(int32_t depth) : depth_(depth) {}
 
@@ -30,10 +39,17 @@ int DibImage::Create(int32_t width, int32_t height) {
     std::optional<size_t> bytes = PictureBytes(width, std::llabs(int64_t{height}), depth_);
     if (!bytes || (depth_ != 1 && depth_ != 4 && depth_ != 8 && depth_ != 16 && depth_ != 24 && depth_ != 32)) return 0;
     size_t allocation = (*bytes + kPixelAlignment - 1) / kPixelAlignment * kPixelAlignment;
-    auto* memory = static_cast<uint8_t*>(std::aligned_alloc(kPixelAlignment, allocation));
-    if (!memory) return 0;
-    std::memset(memory, 0, allocation);
-    bits_.reset(memory);
+    if (allocation >= kMappedPixelBytes) {
+        // Pages come zeroed and page-aligned.
+        auto* memory = static_cast<uint8_t*>(platform::AllocatePages(allocation));
+        if (!memory) return 0;
+        bits_ = {memory, PixelDeleter{allocation}};
+    } else {
+        auto* memory = static_cast<uint8_t*>(std::aligned_alloc(kPixelAlignment, allocation));
+        if (!memory) return 0;
+        std::memset(memory, 0, allocation);
+        bits_ = {memory, PixelDeleter{}};
+    }
 
     BitmapInfoHeader header;
     header.width = width;

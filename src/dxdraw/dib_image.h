@@ -60,7 +60,8 @@ public:
     Rect ImageRect() const;
 
 private:
-    struct FreeDeleter {
+    struct PixelDeleter {
+        size_t mappedBytes;  // 0 (as value-initialized): from the heap
         void operator()(uint8_t* p) const;
     };
     void FreeImage();
@@ -68,5 +69,5 @@ private:
     int32_t depth_;
     std::optional<BitmapInfoHeader> header_;
     std::vector<uint8_t> colorTable_;
-    std::unique_ptr<uint8_t, FreeDeleter> bits_;
+    std::unique_ptr<uint8_t, PixelDeleter> bits_;
 };

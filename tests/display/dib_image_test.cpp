@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,24 @@ TEST(DibImage, CreateRefusesSizesOutsideTheLimits) {
     }
     DibImage odd(12);
     EXPECT_EQ(odd.Create(4, 4), 0);
+}
+
+TEST(DibImage, SmallAndLargePixelsAreZeroAlignedAndWholeAfterEachCreate) {
+    // Below, at and far above the size from which pixels are mapped instead of taken from the heap.
+    const int32_t sizes[][2] = {{4, 4}, {127, 128}, {128, 128}, {640, 480}, {1280, 960}};
+    for (auto& s : sizes) {
+        DibImage image(32);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(image.Create(s[0], s[1]), 1) << s[0] << " x " << s[1];
+            uint8_t* first = image.PixelAddress(0, s[1] - 1);
+            const size_t bytes = static_cast<size_t>(image.RowBytes()) * s[1];
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+            EXPECT_EQ(std::count(first, first + bytes, 0), static_cast<ptrdiff_t>(bytes))
+                << s[0] << " x " << s[1] << " round " << round;
+            std::fill(first, first + bytes, uint8_t{0xA5});
+            EXPECT_EQ(Pixel32(image, s[0] - 1, 0), (Bgrt{0xA5, 0xA5, 0xA5, 0xA5}));
+        }
+    }
 }
 
 std::string ReadFile(const std::string& path) {
