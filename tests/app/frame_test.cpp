@@ -15,6 +15,7 @@
 #include "fake_input.h"
 #include "platform/clock.h"
 #include "platform/display_device.h"
+#include "test_support/game_input.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitACTPool();
-        InputParams params;
-        params.userKeys = UserKeyTable;
-        params.width = 800;
-        params.height = 600;
-        params.repeatDelay = 15;
-        ASSERT_EQ(InitInput(params), 1);
+        ASSERT_EQ(test_support::StartGameInput(), 1);
         MenuRequest = 0;
         QuitRequested = 0;
         AppActive = 1;

@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "resources/menu_resources.h"
+#include "test_support/game_input.h"
 
 namespace {
 
@@ -234,12 +235,7 @@ class WindowInputTest : public GameWindowTest {
 protected:
     void SetUp() override {
         GameWindowTest::SetUp();
-        InputParams params;
-        params.userKeys = UserKeyTable;
-        params.width = 800;
-        params.height = 600;
-        params.repeatDelay = 15;
-        ASSERT_EQ(InitInput(params), 1);
+        ASSERT_EQ(test_support::StartGameInput(), 1);
     }
     void TearDown() override {
         ShutdownInput();

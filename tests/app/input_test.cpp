@@ -4,6 +4,7 @@
 
 #include "fake_input.h"
 #include "platform/message_box.h"
+#include "test_support/game_input.h"
 
 namespace {
 
@@ -14,13 +15,7 @@ protected:
     void SetUp() override { Start(0); }
     void TearDown() override { ShutdownInput(); }
     void Start(int mouseMode) {
-        InputParams params;
-        params.userKeys = UserKeyTable;
-        params.mouseMode = mouseMode;
-        params.width = 800;
-        params.height = 600;
-        params.repeatDelay = 15;
-        ASSERT_EQ(InitInput(params), 1);
+        ASSERT_EQ(test_support::StartGameInput(mouseMode), 1);
         SetInputCursor(10, 10);
     }
     FakeInput device;

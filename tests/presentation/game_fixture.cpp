@@ -17,6 +17,7 @@
 #include "presentation/screen_state.h"
 #include "script/presentation_state.h"
 #include "script/script_variables.h"
+#include "test_support/game_input.h"
 
 namespace presentation_test {
 
@@ -34,12 +35,7 @@ void GameFixture::SetUp() {
     std::filesystem::current_path(dir.Path());
     AllocMatrixStack(128);
     InitACTPool();
-    InputParams params;
-    params.userKeys = UserKeyTable;
-    params.width = 800;
-    params.height = 600;
-    params.repeatDelay = 15;
-    ASSERT_EQ(InitInput(params), 1);
+    ASSERT_EQ(test_support::StartGameInput(), 1);
     MenuRequest = 0;
     AppActive = 1;
     RootGroup = new TransformGroup;
