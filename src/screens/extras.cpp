@@ -10,6 +10,7 @@
 #include "app/frame.h"
 #include "app/game_main.h"
 #include "app/input.h"
+#include "app/settings.h"
 #include "base/misc.h"
 #include "base/ref_counted.h"
 #include "display/hover_tracker.h"
@@ -40,9 +41,7 @@ constexpr int32_t kStripPitch = 112;  // one thumbnail row of a strip
 constexpr int32_t kLitColumn = 144;   // the cels under the cursor
 constexpr Rect kBackHit{721, 536, 769, 584};
 
-// The screen a layout lies on, and the rows of the tallest thumbnail strip a picture can be.
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
+// The rows of the tallest thumbnail strip a picture can be.
 constexpr size_t kMaxStripEntries = kMaxPictureSide / kStripPitch - 1;  // and the row for unseen entries
 
 [[noreturn]] void RaiseLayoutError(const char* element, const char* what) {
@@ -78,7 +77,7 @@ void ReadPosition(const XmlAttribute* pos, const char* element, ThumbnailEntry& 
     const std::optional<long> x = pos ? Decimal(pos->value.c_str(), &rest) : std::nullopt;
     const std::optional<long> y = x && *rest == ',' ? Decimal(rest + 1, &rest) : std::nullopt;
     if (!y) RaiseLayoutError(element, "has a cg without a pos of x,y or a flag");
-    if (*x < 0 || *x >= kScreenWidth || *y < 0 || *y >= kScreenHeight)
+    if (*x < 0 || *x >= ScreenWidth || *y < 0 || *y >= ScreenHeight)
         RaiseLayoutError(element, "has a cg whose pos lies outside the screen");
     entry.x = static_cast<int32_t>(*x);
     entry.y = static_cast<int32_t>(*y);
@@ -257,8 +256,8 @@ ThumbnailLayout ReadThumbnailLayout(const XmlNode* document, const char* element
     const XmlNode* node = document ? document->FindChild(element) : nullptr;
     if (!node) RaiseLayoutError(element, "is missing");
     ThumbnailLayout layout;
-    layout.width = SizeAttribute(*node, element, "width", 140, kScreenWidth);
-    layout.height = SizeAttribute(*node, element, "height", 105, kScreenHeight);
+    layout.width = SizeAttribute(*node, element, "width", 140, ScreenWidth);
+    layout.height = SizeAttribute(*node, element, "height", 105, ScreenHeight);
     const std::vector<const XmlNode*> cgs = node->FindChildren("cg");
     if (cgs.size() > kMaxStripEntries) {
         const std::string what = "has more cg than a thumbnail strip holds (" + std::to_string(kMaxStripEntries) + ")";
