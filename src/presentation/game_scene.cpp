@@ -1,7 +1,6 @@
 #include "presentation/game_scene.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -102,25 +101,23 @@ void GameScene::Build() {
 
 bool GameScene::CanRestore(const ScreenStateSet& states) {
     // Codes and cues become entry names: only what a script could write is looked for.
-    std::vector<PicturePlacement> pictures;
-    auto addPictures = [&](const ScreenStateRecord& record, std::vector<PicturePlacement> placements) {
+    const auto picturesThere = [](const ScreenStateRecord& record, const std::vector<PicturePlacement>& pictures) {
         if (!IsScriptWord(record.name)) return false;
-        pictures.insert(pictures.end(), placements.begin(), placements.end());
+        for (const PicturePlacement& picture : pictures)
+            if (!PictureExists(ScriptArchive, picture.name.c_str())) return false;
         return true;
     };
+    const auto cueThere = [](const char* folder, const ScreenStateRecord& record) {
+        return IsScriptWord(record.name) && SoundCueExists((std::string(folder) + record.name).c_str());
+    };
     const ScreenStateRecord& background = states.background;
-    if (background.state == 2 && !addPictures(background, BackgroundPictures(background.name))) return false;
-    if (background.state == 3 && !addPictures(background, CharacterPictures(background.name, 3))) return false;
+    if (background.state == 2 && !picturesThere(background, BackgroundPictures(background.name))) return false;
+    if (background.state == 3 && !picturesThere(background, CharacterPictures(background.name, 3))) return false;
     const ScreenStateRecord& layer = states.characterLayer;
-    if (layer.state != 0 && !addPictures(layer, CharacterPictures(layer.name, 4))) return false;
-    for (const PicturePlacement& picture : pictures)
-        if (!PictureExists(ScriptArchive, picture.name.c_str())) return false;
-    std::vector<std::pair<const char*, const ScreenStateRecord*>> cues;
-    if (states.music.state != 0) cues.push_back({"bgm/", &states.music});
+    if (layer.state != 0 && !picturesThere(layer, CharacterPictures(layer.name, 4))) return false;
+    if (states.music.state != 0 && !cueThere("bgm/", states.music)) return false;
     for (const ScreenStateRecord* effect : {&states.effect1, &states.effect2})
-        if (effect->state == 2) cues.push_back({"se/", effect});
-    for (const auto& [folder, record] : cues)
-        if (!IsScriptWord(record->name) || !SoundCueExists((std::string(folder) + record->name).c_str())) return false;
+        if (effect->state == 2 && !cueThere("se/", *effect)) return false;
     return true;
 }
 
