@@ -63,18 +63,7 @@ TEST(DemoInput, TheReturnThatClosesTheNameDialogAndAltReturnDoNotTurnThePage) {
 }
 
 // Near-white pixels of the notice banner's text row.
-int BannerInk(const std::string& png) {
-    Surface* capture = LoadCapture(png);
-    if (!capture) return -1;
-    int ink = 0;
-    for (int y = 348; y < 380; ++y)
-        for (int x = 288; x < 512; ++x) {
-            const uint8_t* p = capture->PixelAddress(x, y);
-            ink += p[0] > 230 && p[1] > 230 && p[2] > 230;
-        }
-    capture->Release();
-    return ink;
-}
+int BannerInk(const std::string& png) { return NearWhitePixels(png, 288, 348, 512, 380, 230); }
 
 // Down then Return in the save dialog saves into the first slot and shows "セーブしました" for two seconds.
 TEST(DemoInput, ASaveFromTheKeyboardShowsItsBanner) {

@@ -4,24 +4,12 @@
 #include <optional>
 
 #include "demo_title.h"
-#include "dxdraw/surfaces.h"
 
 namespace demo_test {
 namespace {
 
 // Pixels of the first text row of the message window that are near white: the typed glyphs.
-int InkInFirstTextRow(const std::string& png) {
-    Surface* picture = LoadCapture(png);
-    if (!picture) return -1;
-    int ink = 0;
-    for (int y = 444; y < 480; ++y)
-        for (int x = 24; x < 760; ++x) {
-            const uint8_t* p = picture->PixelAddress(x, y);
-            ink += p[0] > 220 && p[1] > 220 && p[2] > 220;
-        }
-    picture->Release();
-    return ink;
-}
+int InkInFirstTextRow(const std::string& png) { return NearWhitePixels(png, 24, 444, 760, 480); }
 
 std::string Capture(int frame) { return std::string("f").append(std::to_string(frame)).append(".png"); }
 

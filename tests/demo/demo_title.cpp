@@ -191,6 +191,19 @@ Surface* LoadCapture(const std::string& png) {
     return picture;
 }
 
+int NearWhitePixels(const std::string& png, int left, int top, int right, int bottom, int above) {
+    Surface* capture = LoadCapture(png);
+    if (!capture) return -1;
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint8_t* p = capture->PixelAddress(x, y);
+            n += p[0] > above && p[1] > above && p[2] > above;
+        }
+    capture->Release();
+    return n;
+}
+
 bool SameSceneOutsidePanelButtons(const std::string& a, const std::string& b) {
     const auto inButtons = [](int x, int y) { return x >= 752 && y >= 440 && y < 560; };
     Surface* x = LoadCapture(a);

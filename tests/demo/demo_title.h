@@ -80,6 +80,9 @@ std::string ClickAt(int frame, int x, int y, const std::string& button = "left")
 
 // A capture of the game (PNG) as a 32-bit surface; null when it cannot be read. The caller releases it.
 ::Surface* LoadCapture(const std::string& png);
+// Pixels of the rectangle (left, top, right, bottom) of a capture whose blue, green and red all exceed
+// above: light text and glyphs. -1 when the capture cannot be read.
+int NearWhitePixels(const std::string& png, int left, int top, int right, int bottom, int above = 220);
 
 // The two captures agree on every pixel outside the message panel's buttons (the skip button shows once
 // the page has been read, so the buttons differ between a save and its load).
