@@ -135,10 +135,9 @@ int RunGameSession(const char* scriptName, int request) {
             answer = PlayGame(script, request);
         } catch (const ScriptError& e) {
             // Raised outside a run (the start page's label): reported as the run reports its own.
-            held = std::make_exception_ptr(
-                ScriptReport(script.FileName(), e.line, kRuntimeErrorLabel, ScriptErrorText(e.code)));
+            held = std::make_exception_ptr(ScriptReport(script.FileName(), kRuntimeErrorLabel, e));
         } catch (const ScriptError2& e) {
-            held = std::make_exception_ptr(ScriptReport(script.FileName(), e.line, kRuntimeErrorLabel, e.message));
+            held = std::make_exception_ptr(ScriptReport(script.FileName(), kRuntimeErrorLabel, e));
         } catch (...) {
             held = std::current_exception();
         }

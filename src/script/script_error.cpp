@@ -64,6 +64,14 @@ ExceptionHandle ScriptReport(const std::string& file, int32_t line, const char* 
     return record;
 }
 
+ExceptionHandle ScriptReport(const std::string& file, const char* label, const ScriptError& error) {
+    return ScriptReport(file, error.line, label, ScriptErrorText(error.code));
+}
+
+ExceptionHandle ScriptReport(const std::string& file, const char* label, const ScriptError2& error) {
+    return ScriptReport(file, error.line, label, error.message);
+}
+
 void RaiseScriptReport(const std::string& file, int32_t line, const char* label, const char* message) {
     throw ScriptReport(file, line, label, message);
 }

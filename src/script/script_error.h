@@ -33,5 +33,8 @@ inline constexpr char kRuntimeErrorLabel[] = "Runtime Error: ";
 // Writes "file(line): <label>message\n" to the debugger output and answers it as an ExceptionHandle of
 // type 0 with the file as source.
 ExceptionHandle ScriptReport(const std::string& file, int32_t line, const char* label, const char* message);
+// The ScriptReport of an error at its line: a ScriptError says its code's text.
+ExceptionHandle ScriptReport(const std::string& file, const char* label, const ScriptError& error);
+ExceptionHandle ScriptReport(const std::string& file, const char* label, const ScriptError2& error);
 // Throws the ScriptReport.
 [[noreturn]] void RaiseScriptReport(const std::string& file, int32_t line, const char* label, const char* message);

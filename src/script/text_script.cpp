@@ -39,11 +39,11 @@ int TextScript::Compile(const char* text, const char* fileName) {
     } catch (const ScriptError& e) {
         DestroyAll();
         lastError_ = e;
-        RaiseScriptReport(fileName_, e.line, kCompileErrorLabel, ScriptErrorText(e.code));
+        throw ScriptReport(fileName_, kCompileErrorLabel, e);
     } catch (const ScriptError2& e) {
         DestroyAll();
         lastError2_ = e;
-        RaiseScriptReport(fileName_, e.line, kCompileErrorLabel, e.message);
+        throw ScriptReport(fileName_, kCompileErrorLabel, e);
     } catch (...) {
         // A failed compile leaves no node, cell or token behind.
         DestroyAll();
@@ -120,9 +120,9 @@ int TextScript::Run(int32_t page) {
             result = kRunGoBack;
         }
     } catch (const ScriptError& e) {
-        RaiseScriptReport(fileName_, e.line, kRuntimeErrorLabel, ScriptErrorText(e.code));
+        throw ScriptReport(fileName_, kRuntimeErrorLabel, e);
     } catch (const ScriptError2& e) {
-        RaiseScriptReport(fileName_, e.line, kRuntimeErrorLabel, e.message);
+        throw ScriptReport(fileName_, kRuntimeErrorLabel, e);
     }
     EndRun();
     return result;
