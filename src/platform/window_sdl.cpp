@@ -898,10 +898,11 @@ private:
             ImGui::EndMainMenuBar();
         }
         ImGui::PopStyleVar();
-        if (takeCommands && !menuKeyed_ && (shownPath_ != navigator_.Path() || hovered_.first == shownPath_.size())) {
-            bool same = shownPath_ == navigator_.Path();
-            int selected = hovered_.first == shownPath_.size() ? hovered_.second : same ? navigator_.Selected() : -1;
-            navigator_.Follow(shownPath_, selected);
+        if (takeCommands && !menuKeyed_) {
+            if (hovered_.first == shownPath_.size())
+                navigator_.Follow(shownPath_, hovered_.second);
+            else if (shownPath_ != navigator_.Path())
+                navigator_.Follow(shownPath_, -1);
         }
         if (takeCommands) menuKeyed_ = false;
         return open;
