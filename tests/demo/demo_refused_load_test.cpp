@@ -42,20 +42,6 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-// One of the captures from first to last (every 8 frames) shows the scene of the reference.
-bool AnyShows(const DemoGame& game, const std::string& reference, const std::string& prefix, int first, int last) {
-    for (int f = first; f <= last; f += 8)
-        if (SameSceneOutsidePanelButtons(game.Bin(reference), game.Bin(prefix + std::to_string(f) + ".png")))
-            return true;
-    return false;
-}
-
-std::string Captures(const std::string& prefix, int first, int last) {
-    std::string lines;
-    for (int f = first; f <= last; f += 8) lines += At(f, "capture " + prefix + std::to_string(f) + ".png");
-    return lines;
-}
-
 TEST(DemoRefusedLoad, EveryLoadEntryKeepsThePlayerWhereTheyWere) {
     DemoGame game;
     game.WriteBin("save/save03.dat", SlotOfAnotherVersion());
@@ -63,14 +49,14 @@ TEST(DemoRefusedLoad, EveryLoadEntryKeepsThePlayerWhereTheyWere) {
     std::string p = "clock virtual 16\n" + At(10, "mouse move 400 300") + At(40, "capture title.png");
     // The title's load button, slot 3, OK: the box, and the title again.
     p += ClickAt(50, kLoadButtonX, kLoadButtonY) + ClickAt(80, kSlot3X, kSlot3Y) + ClickAt(90, kOkX, kOkY) +
-         At(100, "mouse move 400 300") + Captures("title_after", 130, 170);
+         At(100, "mouse move 400 300") + CaptureEvery("title_after", 130, 170, 8);
     // A new game to its first page; the menu's load of slot 3: the box, and the page again.
     p += ClickAt(200, kStoryX, kStoryY) + ClickAt(230, kStoryX, kStoryY) + ClickAt(260, kStoryX, kStoryY);
     p += At(700, "capture page.png") + At(710, "menu 40011") + ClickAt(720, kSlot3X, kSlot3Y) +
-         ClickAt(730, kOkX, kOkY) + At(740, "mouse move 400 300") + Captures("menu_after", 760, 840);
+         ClickAt(730, kOkX, kOkY) + At(740, "mouse move 400 300") + CaptureEvery("menu_after", 760, 840, 8);
     // The quick load of the damaged newest quick save: the box, and the page again.
     p += ClickAt(900, kQuickLoadX, kQuickLoadY) + ClickAt(930, kYesX, kYesY) + At(940, "mouse move 400 300") +
-         Captures("quick_after", 970, 1050);
+         CaptureEvery("quick_after", 970, 1050, 8);
     p += At(1100, "key down F12");
     ASSERT_EQ(game.Play(p, "ORVENTIS_DEBUG=1"), 0);
 
@@ -79,9 +65,11 @@ TEST(DemoRefusedLoad, EveryLoadEntryKeepsThePlayerWhereTheyWere) {
     EXPECT_EQ(Count(log, platform::Cp932ToUtf8("91番のデータは壊れているため、ロードできません。")), 1u) << log;
     EXPECT_EQ(Count(log, "Load Start"), 0u) << log;
     EXPECT_EQ(Count(log, "Reset Start"), 0u) << "the game was never left" << log;
-    EXPECT_TRUE(AnyShows(game, "title.png", "title_after", 130, 170)) << "not on the title";
-    EXPECT_TRUE(AnyShows(game, "page.png", "menu_after", 760, 840)) << "not on the page after the menu's load";
-    EXPECT_TRUE(AnyShows(game, "page.png", "quick_after", 970, 1050)) << "not on the page after the quick load";
+    EXPECT_TRUE(AnyCaptureShowsScene(game, "title.png", "title_after", 130, 170, 8)) << "not on the title";
+    EXPECT_TRUE(AnyCaptureShowsScene(game, "page.png", "menu_after", 760, 840, 8))
+        << "not on the page after the menu's load";
+    EXPECT_TRUE(AnyCaptureShowsScene(game, "page.png", "quick_after", 970, 1050, 8))
+        << "not on the page after the quick load";
 }
 
 TEST(DemoRefusedLoad, AFifoAsTheSystemDataIsKeptAsideAndTheGameStarts) {
