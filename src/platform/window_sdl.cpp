@@ -601,16 +601,17 @@ private:
         std::unique_ptr<File> file;
         std::unique_ptr<FileMapping> mapping;
         uint64_t size = 0;
+        std::vector<uint16_t> ranges;  // read while the atlas is built
         if (japaneseFont_ && !fontFile_) fontFile_ = JapaneseFontFile();
         if (japaneseFont_ && !fontFile_->empty()) file = File::Open(*fontFile_, File::Mode::ReadExisting);
         if (file && file->Size(&size) && size > 0 && size < (1u << 30))
             mapping = FileMapping::Map(*file, 0, static_cast<size_t>(size), false);
         if (mapping) {
-            glyphRanges_ = glyphs_.Ranges();
+            ranges = glyphs_.Ranges();
             ImFontConfig config;
             config.FontDataOwnedByAtlas = false;
             io.Fonts->AddFontFromMemoryTTF(mapping->Data(), static_cast<int>(mapping->Length()), 16.0f, &config,
-                                           glyphRanges_.data());
+                                           ranges.data());
         } else {
             io.Fonts->AddFontDefault();
         }
@@ -1174,7 +1175,6 @@ private:
     bool japaneseFont_ = false;  // the atlas holds the kana
     GlyphSet glyphs_;
     std::optional<std::string> fontFile_;  // the Japanese face, once looked up ("" when none)
-    std::vector<uint16_t> glyphRanges_;    // of the atlas last built
     uint64_t notedMenuRevision_ = ~0ull;
     const ImDrawList* barList_ = nullptr;  // the bar's draw list in this frame, if it was drawn
     SDL_Rect barArea_{};
