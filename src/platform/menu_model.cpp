@@ -26,14 +26,16 @@ void ForEach(std::vector<MenuItem>& items, Visit visit) {
 }
 
 bool Selectable(const MenuItem& item) { return item.kind != MenuItem::Kind::Separator && !item.greyed; }
+// A menu of the bar that can be opened.
+bool Opens(const MenuItem& item) { return item.kind == MenuItem::Kind::Popup && Selectable(item); }
 
-// The next selectable item after from (-1: none yet) in direction step, wrapping; -1 when there is none.
-int StepIn(const std::vector<MenuItem>& items, int from, int step) {
+// The next item that fits after from (-1: none yet) in direction step, wrapping; -1 when there is none.
+int StepIn(const std::vector<MenuItem>& items, int from, int step, bool (*fits)(const MenuItem&) = Selectable) {
     int n = static_cast<int>(items.size());
     int i = from >= 0 ? from : step > 0 ? -1 : n;
     for (int k = 0; k < n; ++k) {
         i = ((i + step) % n + n) % n;
-        if (Selectable(items[static_cast<size_t>(i)])) return i;
+        if (fits(items[static_cast<size_t>(i)])) return i;
     }
     return -1;
 }
@@ -107,9 +109,8 @@ void MenuNavigator::OpenTop(size_t index) {
 
 void MenuNavigator::Open() {
     if (!menu_) return;
-    const std::vector<MenuItem>& bar = menu_->Bar();
-    for (size_t i = 0; i < bar.size(); ++i)
-        if (bar[i].kind == MenuItem::Kind::Popup && Selectable(bar[i])) return OpenTop(i);
+    int first = StepIn(menu_->Bar(), -1, 1, Opens);
+    if (first >= 0) OpenTop(static_cast<size_t>(first));
 }
 
 void MenuNavigator::Follow(std::vector<size_t> path, int selected) {
@@ -145,13 +146,9 @@ MenuNavigator::Outcome MenuNavigator::Key(MenuKey key) {
         Close();  // the tree changed under it
         return {open, 0};
     }
-    const std::vector<MenuItem>& bar = menu_->Bar();
     auto nextTop = [&](int step) {
-        int n = static_cast<int>(bar.size());
-        for (int k = 1; k <= n; ++k) {
-            size_t i = static_cast<size_t>(((static_cast<int>(path_[0]) + step * k) % n + n) % n);
-            if (bar[i].kind == MenuItem::Kind::Popup && Selectable(bar[i])) return OpenTop(i);
-        }
+        int next = StepIn(menu_->Bar(), static_cast<int>(path_[0]), step, Opens);
+        if (next >= 0) OpenTop(static_cast<size_t>(next));
     };
     switch (key) {
         case MenuKey::Up:
@@ -200,8 +197,7 @@ bool MenuNavigator::OpenByLetter(char letter) {
     if (!menu_) return false;
     const std::vector<MenuItem>& bar = menu_->Bar();
     for (size_t i = 0; i < bar.size(); ++i)
-        if (bar[i].kind == MenuItem::Kind::Popup && Selectable(bar[i]) &&
-            MnemonicOf(bar[i].text) == AsciiUpper(letter)) {
+        if (Opens(bar[i]) && MnemonicOf(bar[i].text) == AsciiUpper(letter)) {
             OpenTop(i);
             return true;
         }
