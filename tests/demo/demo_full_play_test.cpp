@@ -108,10 +108,7 @@ public:
     std::optional<std::vector<uint8_t>> File(const std::string& name) const {
         return platform::ReadWholeFile(game.Bin(name));
     }
-    std::string Log() const {
-        std::optional<std::vector<uint8_t>> bytes = File("stderr.txt");
-        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-    }
+    std::string Log() const { return game.ErrorOutput(); }
 
     DemoGame game;
     const int exitCode;

@@ -15,7 +15,6 @@
 
 #include "demo_title.h"
 #include "dxdraw/surfaces.h"
-#include "platform/files.h"
 #include "screens/save_slot_format.h"
 #include "screens/save_slots.h"
 #include "screens/system_data.h"
@@ -145,11 +144,6 @@ std::string SlotFile() {
     return bytes ? *bytes : std::string();
 }
 
-std::string DebugOutput(const DemoGame& game) {
-    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(game.Bin("stderr.txt"));
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
 // A point of a composed picture and its colour (blue, green, red).
 struct Probe {
     int x, y;
@@ -218,7 +212,7 @@ protected:
     // The game with the playback; the debug output is on.
     void Play(const std::string& playback) {
         EXPECT_EQ(game_.Play("clock virtual 16\n" + playback, "ORVENTIS_DEBUG=1"), 0);
-        std::string debug = DebugOutput(game_);
+        std::string debug = game_.ErrorOutput();
         EXPECT_EQ(debug.find("Error"), std::string::npos) << debug;
     }
 

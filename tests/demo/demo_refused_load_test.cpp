@@ -31,11 +31,6 @@ std::string SlotOfAnotherVersion() {
     return EncodeSlotFile("old", SlotTime{2026, 1, 1, 1}, thumbnail.data(), contents).value();
 }
 
-std::string Log(const DemoGame& game) {
-    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(game.Bin("stderr.txt"));
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
 size_t Count(const std::string& text, const std::string& what) {
     size_t count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
@@ -60,7 +55,7 @@ TEST(DemoRefusedLoad, EveryLoadEntryKeepsThePlayerWhereTheyWere) {
     p += At(1100, "key down F12");
     ASSERT_EQ(game.Play(p, "ORVENTIS_DEBUG=1"), 0);
 
-    const std::string log = Log(game);
+    const std::string log = game.ErrorOutput();
     EXPECT_EQ(Count(log, platform::Cp932ToUtf8("3番のデータは壊れているため、ロードできません。")), 2u) << log;
     EXPECT_EQ(Count(log, platform::Cp932ToUtf8("91番のデータは壊れているため、ロードできません。")), 1u) << log;
     EXPECT_EQ(Count(log, "Load Start"), 0u) << log;
@@ -79,7 +74,7 @@ TEST(DemoRefusedLoad, AFifoAsTheSystemDataIsKeptAsideAndTheGameStarts) {
     ASSERT_EQ(game.Play("clock virtual 16\n" + At(60, "key down F12")), 0);
     EXPECT_TRUE(platform::IsRegularFile(game.Bin("save00.dat"))) << "fresh system data written";
     EXPECT_TRUE(platform::PathExists(game.Bin("save00.dat.damaged")));
-    EXPECT_EQ(Count(Log(game), "save00.dat is damaged"), 1u) << Log(game);
+    EXPECT_EQ(Count(game.ErrorOutput(), "save00.dat is damaged"), 1u) << game.ErrorOutput();
 }
 
 }  // namespace

@@ -173,6 +173,11 @@ int DemoGame::Play(const std::string& playback, const std::string& environment) 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string DemoGame::ErrorOutput() const {
+    std::ifstream in(Bin("stderr.txt"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string At(int frame, const std::string& line) { return "at " + std::to_string(frame) + " " + line + "\n"; }
 
 std::string ClickAt(int frame, int x, int y, const std::string& button) {

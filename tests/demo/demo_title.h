@@ -66,6 +66,8 @@ public:
     // the exit code. The game's own standard error goes to bin/stderr.txt.
     int Play(const std::string& playback, const std::string& environment = "") const;
     std::string Bin(const std::string& name) const { return dir_.Path() + "/bin/" + name; }
+    // The game's standard error of the last Play; empty when there is none.
+    std::string ErrorOutput() const;
     // Writes a file beside the game (its settings file, say).
     void WriteBin(const std::string& name, const std::string& bytes) const { dir_.Write("bin/" + name, bytes); }
 
