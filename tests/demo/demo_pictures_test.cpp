@@ -169,13 +169,17 @@ TEST(DemoPictures, TheMessageFrameHoldsThePanelButtons) {
             if (visible(p->Alpha(x, y))) last = x;
         return last;
     };
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        int rows = 0;
         for (int dy = 0; dy < 24; ++dy) {
             int button = rightmost(288 + 24 * i + dy, 752, [](uint8_t a) { return a > 0; });
             if (button < 0) continue;
+            ++rows;
             int frame = rightmost(40 + 40 + 24 * i + dy, 0, [](uint8_t a) { return a >= 128; });
             EXPECT_LT(button + 2, frame) << "button " << i << ", row " << dy;
         }
+        EXPECT_GT(rows, 0) << "button " << i << " is not in the picture";
+    }
 }
 
 // Picture codes of GRP, CHR and CHL in the start script.
