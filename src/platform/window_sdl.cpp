@@ -849,7 +849,9 @@ private:
                 if (!ActivePlayback()) ButtonPressed(e.button);
                 break;
             case SDL_KEYUP:
-                if (!ActivePlayback())
+                // The releases SDL makes up for the keys held as the focus goes come before the focus
+                // event, but with the focus already gone: an Alt+Tab away is no lone Alt.
+                if (!ActivePlayback() && SDL_GetKeyboardFocus() == window_)
                     if (uint8_t key = KeyNumberOfScancode(e.key.keysym.scancode)) MenuKeyUp(key);
                 break;
             case SDL_KEYDOWN: {
